@@ -1,0 +1,24 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "base/crc.hpp"
+
+namespace {
+
+void BM_Crc32_64K(benchmark::State& state) {
+    std::vector<uint8_t> buffer(64 * 1024);
+    std::mt19937 random(5);
+    for (auto& byte : buffer)
+        byte = static_cast<uint8_t>(random());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vantor::Crc32(0, buffer.data(), buffer.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_Crc32_64K);
+
+}  // namespace

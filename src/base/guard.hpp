@@ -1,0 +1,47 @@
+// The anomaly counter and the guarded block operations.
+//
+// Unexpected but survivable states are counted in AnomalyCount and the
+// program goes on. Every memory and string block operation goes through a
+// guarded form that tests its arguments first: an impossible destination or
+// length stops the program on the spot (std::abort, no stop routines, no
+// message); a doubtful source or a zero length is only counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantor {
+
+// The one global counter of unexpected but survivable states; wraps at 2^32.
+extern uint32_t AnomalyCount;
+
+inline void CountAnomaly(uint32_t times = 1) {
+    AnomalyCount += times;
+}
+
+// Plausibility limits.
+constexpr int64_t kMaxBlockLength = 6999999;
+constexpr int64_t kMaxStringLength = 24999;
+// Pointers must lie above the first 256 bytes and in user space.
+constexpr uint64_t kLowestInvalidPointer = 256;
+constexpr uint64_t kUserSpaceEnd = 0x0000800000000000ull;
+
+bool IsValidLength(int64_t length);
+bool IsValidStringLength(int64_t length);
+bool IsValidSourcePtr(const void* pointer);
+bool IsValidDestPtr(const void* pointer);
+
+// The guarded operations. module and line name the call site; they have no
+// effect on behaviour. A source pointer that fails its test is counted and
+// not read: the copy is skipped.
+void* CheckedMemmove(void* dest, const void* src, int64_t length, const char* module, int line);
+void* CheckedMemcpy(void* dest, const void* src, int64_t length, const char* module, int line);
+void* CheckedMemset(void* dest, int value, int64_t length, const char* module, int line);
+char* CheckedStrcpy(char* dest, const char* src, const char* module, int line);
+char* CheckedStrcat(char* dest, const char* src, const char* module, int line);
+
+// A diagnostic walk over a memory range whose printed form is not produced:
+// counts 35 anomalies for every started line of 16 bytes.
+void HexDump(const void* address, int64_t length);
+
+}  // namespace vantor

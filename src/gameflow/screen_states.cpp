@@ -1,0 +1,50 @@
+#include "gameflow/screen_states.hpp"
+
+#include <cctype>
+
+#include "base/startup.hpp"
+
+namespace vantor {
+namespace {
+bool g_no_governor = false;
+
+bool EqualsIgnoringCase(const char* text, const char* word) {
+    for (; *word != '\0'; ++text, ++word) {
+        if (std::toupper(static_cast<unsigned char>(*text)) != *word) return false;
+    }
+    return *text == '\0';
+}
+}  // namespace
+
+// Placeholder until the game flow is built: the row succeeds without
+// creating a game.
+int GameInit() {
+    return 0;
+}
+
+int GameShutdown() {
+    return 0;
+}
+
+// Placeholder until the screen states are built: with no screen to show, the
+// first pass ends the main loop.
+void Main() {
+    QuitRequested = 1;
+}
+
+int ParseGameOption(const char* argument) {
+    if (argument == nullptr) return 0;
+    if (*argument == '/') ++argument;
+    if (EqualsIgnoringCase(argument, "NOGOV")) g_no_governor = true;
+    return 0;
+}
+
+bool FrameGovernorOff() {
+    return g_no_governor;
+}
+
+void ResetGameOptions() {
+    g_no_governor = false;
+}
+
+}  // namespace vantor

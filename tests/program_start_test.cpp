@@ -1,0 +1,57 @@
+// The game started as a process, with no data anywhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "run_program.hpp"
+
+namespace vantor::test {
+namespace {
+
+class ProgramStartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ = MakeTempDirectory("vantor_start_");
+        data_ = MakeTempDirectory("vantor_nodata_");
+        ASSERT_FALSE(directory_.empty());
+        ASSERT_FALSE(data_.empty());
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(directory_);
+        std::filesystem::remove_all(data_);
+    }
+
+    std::string directory_;
+    std::string data_;
+};
+
+TEST_F(ProgramStartTest, WithoutDataTheWalkStopsAtTheDataLibraryAndExitsWithOne) {
+    const ProgramRun run = RunProgram({}, directory_, {{"V6DATA", data_}, {"TWDEBUG", ""}});
+    EXPECT_EQ(run.status, 1);
+    const std::regex expected(
+        "\nVantor PC version May 09 1996\n\n"
+        "Debug Init \\.\\.\\. OK\n"
+        "Memory Init \\.\\.\\. RAM available: [0-9]+ bytes \\.\\.\\. OK\n"
+        "Options Init \\.\\.\\. Failed\n"
+        "CD ROM Init \\.\\.\\. Failed\n"
+        "Data Library Init \\.\\.\\. DataPath is " +
+        data_ +
+        "/  \\.\\.\\. Failed\n"
+        "\n\nData files not found\n\n\n");
+    EXPECT_TRUE(std::regex_match(run.output, expected)) << run.output;
+    EXPECT_EQ(run.errors, "");
+    // The default debug channel is the (empty) log file in the current directory.
+    EXPECT_TRUE(std::filesystem::exists(directory_ + "/v6.dbg"));
+}
+
+TEST_F(ProgramStartTest, BogusDebugChannelStopsTheFirstRow) {
+    const ProgramRun run = RunProgram({"/nogov"}, directory_, {{"TWDEBUG", "COM9"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "\nVantor PC version May 09 1996\n\n"
+              "Debug Init ... Bogus TWDEBUG: COM9\nFailed\n");
+}
+
+}  // namespace
+}  // namespace vantor::test
