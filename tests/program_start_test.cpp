@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string>
 
 #include "run_program.hpp"
 
@@ -29,17 +29,25 @@ class ProgramStartTest : public ::testing::Test {
 TEST_F(ProgramStartTest, WithoutDataTheWalkStopsAtTheDataLibraryAndExitsWithOne) {
     const ProgramRun run = RunProgram({}, directory_, {{"V6DATA", data_}, {"TWDEBUG", ""}});
     EXPECT_EQ(run.status, 1);
-    const std::regex expected(
-        "\nVantor PC version May 09 1996\n\n"
-        "Debug Init \\.\\.\\. OK\n"
-        "Memory Init \\.\\.\\. RAM available: [0-9]+ bytes \\.\\.\\. OK\n"
-        "Options Init \\.\\.\\. Failed\n"
-        "CD ROM Init \\.\\.\\. Failed\n"
-        "Data Library Init \\.\\.\\. DataPath is " +
-        data_ +
-        "/  \\.\\.\\. Failed\n"
-        "\n\nData files not found\n\n\n");
-    EXPECT_TRUE(std::regex_match(run.output, expected)) << run.output;
+    // The free-memory figure varies from machine to machine.
+    std::string output = run.output;
+    const std::string ram = "RAM available: ";
+    const size_t digits = output.find(ram);
+    ASSERT_NE(digits, std::string::npos) << output;
+    const size_t first = digits + ram.size();
+    const size_t last = output.find_first_not_of("0123456789", first);
+    ASSERT_GT(last, first) << output;
+    output.replace(first, last - first, "N");
+    EXPECT_EQ(output,
+              "\nVantor PC version May 09 1996\n\n"
+              "Debug Init ... OK\n"
+              "Memory Init ... RAM available: N bytes ... OK\n"
+              "Options Init ... Failed\n"
+              "CD ROM Init ... Failed\n"
+              "Data Library Init ... DataPath is " +
+                  data_ +
+                  "/  ... Failed\n"
+                  "\n\nData files not found\n\n\n");
     EXPECT_EQ(run.errors, "");
     // The default debug channel is the (empty) log file in the current directory.
     EXPECT_TRUE(std::filesystem::exists(directory_ + "/v6.dbg"));

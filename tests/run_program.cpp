@@ -35,7 +35,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals) environment[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
+        if (equals)
+            environment[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
     }
     for (const auto& [name, value] : env) {
         if (value.empty()) {
