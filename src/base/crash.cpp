@@ -124,12 +124,6 @@ class ReportWriter {
     size_t line_start_ = 0;
 };
 
-void Register(ReportWriter& w, int slot, const char* name, uint64_t value) {
-    w.Column(static_cast<size_t>(slot) * kRegisterColumn);
-    w.String(name);
-    w.Hex16(value);
-}
-
 // One row of the stack dump: address, four 32-bit words, the bytes as text.
 void DumpLine(ReportWriter& w, uint64_t address) {
     unsigned char bytes[16] = {};
@@ -268,30 +262,32 @@ size_t FormatCrashReport(const platform::FaultState& state, char* out, size_t si
     w.Hex4(state.gs);
     w.EndLine();
 
-    // Rows 6 to 8: general registers.
-    Register(w, 0, "RAX=", state.rax);
-    Register(w, 1, "RBX=", state.rbx);
-    Register(w, 2, "RCX=", state.rcx);
-    Register(w, 3, "RDX=", state.rdx);
-    w.EndLine();
-    Register(w, 0, "RSI=", state.rsi);
-    Register(w, 1, "RDI=", state.rdi);
-    Register(w, 2, "RBP=", state.rbp);
-    Register(w, 3, "R8=", state.r8);
-    w.EndLine();
-    Register(w, 0, "R9=", state.r9);
-    Register(w, 1, "R10=", state.r10);
-    Register(w, 2, "R11=", state.r11);
-    Register(w, 3, "R12=", state.r12);
-    Register(w, 4, "R13=", state.r13);
-    Register(w, 5, "R14=", state.r14);
-    Register(w, 6, "R15=", state.r15);
-    w.Column(7 * kRegisterColumn);
-    w.String("SS:RSP=");
-    w.Hex4(state.ss);
-    w.Char(':');
-    w.Hex16(state.rsp);
-    w.EndLine();
+    // General registers, four to a row; the stack pointer with its segment.
+    const struct {
+        const char* name;
+        uint64_t value;
+    } registers[] = {
+        {"RAX=", state.rax}, {"RBX=", state.rbx}, {"RCX=", state.rcx}, {"RDX=", state.rdx},
+        {"RSI=", state.rsi}, {"RDI=", state.rdi}, {"RBP=", state.rbp}, {nullptr, state.rsp},
+        {"R8=", state.r8},   {"R9=", state.r9},   {"R10=", state.r10}, {"R11=", state.r11},
+        {"R12=", state.r12}, {"R13=", state.r13}, {"R14=", state.r14}, {"R15=", state.r15},
+    };
+    int slot = 0;
+    for (const auto& reg : registers) {
+        w.Column(static_cast<size_t>(slot) * kRegisterColumn);
+        if (reg.name != nullptr) {
+            w.String(reg.name);
+        } else {
+            w.String("SS:RSP=");
+            w.Hex4(state.ss);
+            w.Char(':');
+        }
+        w.Hex16(reg.value);
+        if (++slot == 4) {
+            w.EndLine();
+            slot = 0;
+        }
+    }
 
     // Row 9 onwards: the stack from the fault's stack pointer.
     w.String("Stack dump");

@@ -88,7 +88,7 @@ __attribute__((noinline)) void ExecuteTrap() {
 __attribute__((noinline)) int Recurse(int depth) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
-    if (depth > 1000000) return frame[0];
+    if (depth > 65536) return frame[0];  // 256 MB: far past any usual stack limit
     return Recurse(depth + 1) + frame[0];
 }
 
@@ -275,7 +275,7 @@ TEST(CrashHandlerTest, ReportHeaderRows) {
               "Page fault exception(0E) Error code: 0006 CS:RIP=0033:" + Hex16(start + 0x1234));
     EXPECT_EQ(lines[2], "CS=0033 SS=002B FS=0001 GS=ABCD");
     EXPECT_EQ(lines[3].substr(0, 44), "RAX=0123456789ABCDEF  RBX=0000000000000000  ");
-    EXPECT_EQ(lines[5].substr(154), "SS:RSP=002B:0000000000000010");
+    EXPECT_EQ(lines[4].substr(66), "SS:RSP=002B:0000000000000010");
 }
 
 TEST(CrashHandlerTest, ExceptionRowWithoutErrorCodeAndNonSpecific) {
@@ -296,18 +296,18 @@ TEST(CrashHandlerTest, StackDumpShowsWordsAndCharacters) {
     platform::FaultState state = PageFaultState();
     state.rsp = reinterpret_cast<uint64_t>(stack);
     const std::vector<std::string> lines = Lines(Report(state));
-    ASSERT_GE(lines.size(), 16u);
-    EXPECT_EQ(lines[6], "Stack dump");
-    EXPECT_EQ(lines[7],
+    ASSERT_GE(lines.size(), 17u);
+    EXPECT_EQ(lines[7], "Stack dump");
+    EXPECT_EQ(lines[8],
               Hex16(state.rsp) + ": 6C6C6548 63202C6F 68736172 7E1F7F21  Hello, crash!..~");
-    EXPECT_EQ(lines[14].substr(0, 18), Hex16(state.rsp + 112) + ": ");
-    EXPECT_EQ(lines[15], "");
+    EXPECT_EQ(lines[15].substr(0, 18), Hex16(state.rsp + 112) + ": ");
+    EXPECT_EQ(lines[16], "");
 }
 
 TEST(CrashHandlerTest, UnreadableStackShowsQuestionMarks) {
     const std::vector<std::string> lines = Lines(Report(PageFaultState()));
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines[7], "0000000000000010: ???????? ???????? ???????? ????????  ????????????????");
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[8], "0000000000000010: ???????? ???????? ???????? ????????  ????????????????");
 }
 
 TEST(CrashHandlerTest, CallFrameChainStopsOutsideTheCode) {
@@ -323,13 +323,13 @@ TEST(CrashHandlerTest, CallFrameChainStopsOutsideTheCode) {
     platform::FaultState state = PageFaultState();
     state.rbp = reinterpret_cast<uint64_t>(&frames[0]);
     const std::vector<std::string> lines = Lines(Report(state));
-    ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[16], "Call frame (unrelocated addresses)");
-    EXPECT_EQ(lines[17], "0000000000000040  0000000000002345  ");
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[17], "Call frame (unrelocated addresses)");
+    EXPECT_EQ(lines[18], "0000000000000040  0000000000002345  ");
 
     // A frame that points back at itself ends the walk after its own address.
     frames[0] = reinterpret_cast<uint64_t>(&frames[0]);
-    EXPECT_EQ(Lines(Report(state))[17], "0000000000000040  ");
+    EXPECT_EQ(Lines(Report(state))[18], "0000000000000040  ");
 }
 
 TEST(CrashHandlerTest, CallFrameChainIsLimitedTo32) {
@@ -342,10 +342,10 @@ TEST(CrashHandlerTest, CallFrameChainIsLimitedTo32) {
     platform::FaultState state = PageFaultState();
     state.rbp = reinterpret_cast<uint64_t>(frames.data());
     const std::vector<std::string> lines = Lines(Report(state));
-    ASSERT_EQ(lines.size(), 17u + 8u);
-    EXPECT_EQ(lines[17],
+    ASSERT_EQ(lines.size(), 18u + 8u);
+    EXPECT_EQ(lines[18],
               "0000000000000000  0000000000000010  0000000000000020  0000000000000030  ");
-    EXPECT_EQ(lines[24].substr(54), "00000000000001F0  ");
+    EXPECT_EQ(lines[25].substr(54), "00000000000001F0  ");
 }
 
 TEST(CrashHandlerTest, ReportIsBoundedAndTerminated) {

@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "base/guard.hpp"
 #include "base/startup.hpp"
+#include "base/text.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -55,15 +56,6 @@ int g_top_line = 0;
 int g_current_line = 0;
 int g_column = 0;
 int g_current_row = 0;  // the current line's screen row
-
-bool SameText(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char ca = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 'a' + 'A') : *a;
-        const char cb = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 'a' + 'A') : *b;
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
 
 int ReviewIndex(int line) {
     return ((line % kMonoReviewLines) + kMonoReviewLines) % kMonoReviewLines;
@@ -175,19 +167,19 @@ void ResetMono() {
 int DebugInit() {
     CloseChannel();
     const char* value = platform::GetEnv("TWDEBUG");
-    if (value == nullptr || SameText(value, "FILE")) {
+    if (value == nullptr || EqualsIgnoringCase(value, "FILE")) {
         OpenLog();
         g_mode = DebugMode::LogFile;
-    } else if (SameText(value, "MONO")) {
+    } else if (EqualsIgnoringCase(value, "MONO")) {
         OpenLog();
         g_mode = DebugMode::Mono;
         MonoInit();
-    } else if (SameText(value, "NONE")) {
+    } else if (EqualsIgnoringCase(value, "NONE")) {
         g_mode = DebugMode::None;
     } else {
         const SerialPortName* port = nullptr;
         for (const SerialPortName& candidate : kSerialPorts) {
-            if (SameText(value, candidate.name)) port = &candidate;
+            if (EqualsIgnoringCase(value, candidate.name)) port = &candidate;
         }
         if (port == nullptr) {
             platform::ConsolePrintf("Bogus TWDEBUG: %s\n", value);

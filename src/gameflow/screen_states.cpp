@@ -1,19 +1,11 @@
 #include "gameflow/screen_states.hpp"
 
-#include <cctype>
-
 #include "base/startup.hpp"
+#include "base/text.hpp"
 
 namespace vantor {
 namespace {
 bool g_no_governor = false;
-
-bool EqualsIgnoringCase(const char* text, const char* word) {
-    for (; *word != '\0'; ++text, ++word) {
-        if (std::toupper(static_cast<unsigned char>(*text)) != *word) return false;
-    }
-    return *text == '\0';
-}
 }  // namespace
 
 // Placeholder until the game flow is built: the row succeeds without
