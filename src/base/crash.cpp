@@ -289,7 +289,7 @@ size_t FormatCrashReport(const platform::FaultState& state, char* out, size_t si
         }
     }
 
-    // Row 9 onwards: the stack from the fault's stack pointer.
+    // The stack from the fault's stack pointer.
     w.String("Stack dump");
     w.EndLine();
     for (int row = 0; row < kStackDumpRows; ++row) {
@@ -298,7 +298,7 @@ size_t FormatCrashReport(const platform::FaultState& state, char* out, size_t si
     }
     w.EndLine();
 
-    // Row 19 onwards: the chain of callers.
+    // The chain of callers.
     w.String("Call frame (unrelocated addresses)");
     w.EndLine();
     WalkCallFrames(w, state.rbp, code);

@@ -23,6 +23,14 @@ ListNode* SortExact(ListNode* chain, int n, LinkCompare compare) {
     return LinkMerge(first, second, compare);
 }
 
+// The node whose next is node in list, or null when there is none.
+ListNode* NodeBefore(const List& list, const ListNode* node) {
+    ListNode* before = list.first;
+    while (before && before->next != node)
+        before = NextNode(before);
+    return before;
+}
+
 }  // namespace
 
 Link* LinkNth(Link* chain, int n) {
@@ -160,9 +168,7 @@ ListNode* ListIter::Insert(void* payload) {
     if (current == list->first) {
         list->first = node;
     } else {
-        ListNode* before = list->first;
-        while (before && before->next != current)
-            before = NextNode(before);
+        ListNode* before = NodeBefore(*list, current);
         if (!before) {
             // current is not a node of this list: keep the list whole and
             // put the node at the end.
@@ -184,9 +190,7 @@ void ListIter::Remove() {
     if (!current || !list) return;
     ListNode* before = nullptr;
     if (current != list->first) {
-        before = list->first;
-        while (before && before->next != current)
-            before = NextNode(before);
+        before = NodeBefore(*list, current);
         if (!before) {
             CountAnomaly();
             return;
