@@ -1,7 +1,8 @@
-// The game started as a process, with no data anywhere.
+// The game started as a process, with and without its data set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "run_program.hpp"
@@ -51,6 +52,26 @@ TEST_F(ProgramStartTest, WithoutDataTheWalkStopsAtTheDataLibraryAndExitsWithOne)
     EXPECT_EQ(run.errors, "");
     // The default debug channel is the (empty) log file in the current directory.
     EXPECT_TRUE(std::filesystem::exists(directory_ + "/v6.dbg"));
+}
+
+TEST_F(ProgramStartTest, WithTheDataSetEveryRowStartsAndTheOptionsAreKept) {
+    const std::map<std::string, std::string> env = {{"V6DATA", VANTOR_DATA_DIR}, {"TWDEBUG", ""}};
+    const ProgramRun first = RunProgram({}, directory_, env);
+    EXPECT_EQ(first.status, 0) << first.output;
+    for (const char* line : {"Options Init ... Failed\n",
+                             "Data Library Init ... DataPath is " VANTOR_DATA_DIR "/  ... OK\n",
+                             "Strings Init ... OK\n", "Font Init ... OK\n"}) {
+        EXPECT_NE(first.output.find(line), std::string::npos) << line << first.output;
+    }
+    // A first run writes the defaults; a second reads them and writes nothing.
+    const std::string config = directory_ + "/vantor.cfg";
+    ASSERT_TRUE(std::filesystem::exists(config));
+    EXPECT_EQ(std::filesystem::file_size(config), 150u);
+    const auto written = std::filesystem::last_write_time(config);
+    const ProgramRun second = RunProgram({}, directory_, env);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.output.find("Options Init ... OK\n"), std::string::npos) << second.output;
+    EXPECT_EQ(std::filesystem::last_write_time(config), written);
 }
 
 TEST_F(ProgramStartTest, BogusDebugChannelStopsTheFirstRow) {

@@ -99,14 +99,26 @@ TEST(CrcTest, EmptyAndMissingFilesGiveZero) {
 }
 
 TEST(CrcTest, ShortReadGivesZeroAndAnAnomaly) {
-    // A directory opens and reports a length, but reading it fails.
-    TempDir dir;
-    const platform::FileHandle handle = platform::OpenForRead(dir.path().c_str());
-    const int64_t length = handle == platform::kNoFile ? 0 : platform::FileLength(handle);
-    platform::CloseFile(handle);
-    if (length <= 0) GTEST_SKIP() << "directories here do not report a length";
+    // Attribute files of the kernel report a page as their length but hold
+    // only a short text, so reading them comes up short.
+    const char* const candidates[] = {"/sys/kernel/mm/transparent_hugepage/enabled",
+                                      "/sys/kernel/profiling", "/sys/power/state"};
+    const char* path = nullptr;
+    for (const char* candidate : candidates) {
+        const platform::FileHandle handle = platform::OpenForRead(candidate);
+        if (handle == platform::kNoFile) continue;
+        char probe[8192];
+        const int64_t length = platform::FileLength(handle);
+        const int64_t got = platform::ReadFile(handle, probe, sizeof probe);
+        platform::CloseFile(handle);
+        if (length > 0 && got >= 0 && got < length) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path == nullptr) GTEST_SKIP() << "no file here reads shorter than its length";
     const uint32_t before = AnomalyCount;
-    EXPECT_EQ(FileCrc32(dir.path().c_str()), 0u);
+    EXPECT_EQ(FileCrc32(path), 0u);
     EXPECT_EQ(AnomalyCount, before + 1);
 }
 

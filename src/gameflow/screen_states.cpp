@@ -24,6 +24,11 @@ void Main() {
     QuitRequested = 1;
 }
 
+// Placeholder until the screen states are built: no screen is shown.
+int GetScreenState() {
+    return 0;
+}
+
 int ParseGameOption(const char* argument) {
     if (argument == nullptr) return 0;
     if (*argument == '/') ++argument;

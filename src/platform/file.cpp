@@ -1,9 +1,11 @@
 #include "platform/file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +19,134 @@ int g_last_error = 0;
 void NoteError() {
     g_last_error = errno;
 }
+
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// The names in a directory, sorted by byte order; "." and ".." left out.
+std::vector<std::string> DirectoryNames(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The entry of directory that is name, or matches it without regard to
+// case; "" when none does.
+std::string MatchInDirectory(const std::string& directory, const std::string& name) {
+    const std::string exact = directory.empty() ? name : directory + "/" + name;
+    struct stat info {};
+    if (lstat(exact.c_str(), &info) == 0) return name;
+    for (const std::string& entry : DirectoryNames(directory)) {
+        if (SameIgnoringCase(entry, name.c_str())) return entry;
+    }
+    return std::string();
+}
+
+// Splits "dir/name" into the directory (may be "" or "/") and the name.
+void SplitPath(const std::string& path, std::string& directory, std::string& name) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        directory.clear();
+        name = path;
+    } else {
+        directory = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
 }  // namespace
 
+std::string ResolvePath(const char* path) {
+    if (path == nullptr) return std::string();
+    const std::string given = path;
+    struct stat info {};
+    if (given.empty() || lstat(path, &info) == 0) return given;
+    std::string resolved = given[0] == '/' ? "/" : "";
+    size_t start = given[0] == '/' ? 1 : 0;
+    while (start <= given.size()) {
+        size_t end = given.find('/', start);
+        if (end == std::string::npos) end = given.size();
+        const std::string part = given.substr(start, end - start);
+        if (!part.empty()) {
+            const std::string directory =
+                resolved.empty() ? std::string() : (resolved == "/" ? "/" : resolved);
+            std::string match =
+                (part == "." || part == "..") ? part : MatchInDirectory(directory, part);
+            if (match.empty()) return given;
+            if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+            resolved += match;
+        }
+        start = end + 1;
+    }
+    return resolved;
+}
+
+FileHandle OpenFile(const char* path, OpenMode mode) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        NoteError();
+        return kNoFile;
+    }
+    std::string target = ResolvePath(path);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::Write: {
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            if (!PathExists(target.c_str())) {
+                // A new file keeps its own spelling inside the resolved directory.
+                std::string directory;
+                std::string name;
+                SplitPath(path, directory, name);
+                if (!directory.empty()) {
+                    const std::string resolved_directory = ResolvePath(directory.c_str());
+                    target =
+                        resolved_directory == "/" ? "/" + name : resolved_directory + "/" + name;
+                } else {
+                    target = name;
+                }
+            }
+            break;
+        }
+    }
+    const int fd = open(target.c_str(), flags, 0644);
+    if (fd < 0) {
+        NoteError();
+        return kNoFile;
+    }
+    // A directory opens for reading on this system, but it is not a file.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        NoteError();
+        close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
 FileHandle OpenForRead(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) NoteError();
-    return fd < 0 ? kNoFile : fd;
+    return OpenFile(path, OpenMode::Read);
 }
 
 FileHandle CreateForWrite(const char* path) {
@@ -73,9 +197,33 @@ int64_t FileLength(FileHandle file) {
     return static_cast<int64_t>(info.st_size);
 }
 
+int64_t SeekFile(FileHandle file, int64_t offset, int whence) {
+    if (whence < 0 || whence > 2) {
+        errno = EINVAL;
+        NoteError();
+        return -1;
+    }
+    const int how = whence == 0 ? SEEK_SET : (whence == 1 ? SEEK_CUR : SEEK_END);
+    const off_t at = lseek(file, static_cast<off_t>(offset), how);
+    if (at < 0) {
+        NoteError();
+        return -1;
+    }
+    return static_cast<int64_t>(at);
+}
+
+int64_t TellFile(FileHandle file) {
+    return SeekFile(file, 0, 1);
+}
+
 bool PathExists(const char* path) {
     struct stat info {};
-    return stat(path, &info) == 0;
+    return stat(ResolvePath(path).c_str(), &info) == 0;
+}
+
+bool IsDirectory(const char* path) {
+    struct stat info {};
+    return stat(ResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool MakeDirectory(const char* path) {
@@ -130,6 +278,72 @@ bool RemoveFile(const char* path) {
     if (unlink(path) == 0) return true;
     NoteError();
     return false;
+}
+
+bool RenameFile(const char* from, const char* to) {
+    if (rename(from, to) == 0) return true;
+    NoteError();
+    return false;
+}
+
+bool WildcardMatch(const char* pattern, const char* name) {
+    // Iterative match with one back-tracking point for the last '*'.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern != '\0' && (*pattern == '?' || FoldCase(*pattern) == FoldCase(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+std::vector<std::string> FindFiles(const char* spec) {
+    std::vector<std::string> found;
+    if (spec == nullptr) return found;
+    std::string directory;
+    std::string pattern;
+    SplitPath(spec, directory, pattern);
+    const std::string resolved = directory.empty() ? std::string() : ResolvePath(directory.c_str());
+    for (const std::string& name : DirectoryNames(resolved)) {
+        if (!WildcardMatch(pattern.c_str(), name.c_str())) continue;
+        const std::string full = resolved.empty() ? name : resolved + "/" + name;
+        struct stat info {};
+        if (stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(name);
+    }
+    return found;
+}
+
+std::vector<std::string> ListSubdirectories(const char* directory) {
+    std::vector<std::string> found;
+    if (directory == nullptr) return found;
+    const std::string resolved = ResolvePath(directory);
+    for (const std::string& name : DirectoryNames(resolved)) {
+        const std::string full = resolved.empty() ? name : resolved + "/" + name;
+        struct stat info {};
+        if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) found.push_back(name);
+    }
+    return found;
+}
+
+std::string ProgramDirectory() {
+    char buffer[4096];
+    const ssize_t got = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (got <= 0) return "./";
+    const std::string path(buffer, static_cast<size_t>(got));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
 const char* LastErrorText() {

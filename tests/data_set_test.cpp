@@ -1,0 +1,114 @@
+// The generated data set read back through the game's own readers: the
+// archive, the string tables of every language, and every string key the
+// code names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "base/data_library.hpp"
+#include "base/options.hpp"
+#include "base/string_table.hpp"
+#include "run_program.hpp"
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the readers from an empty directory with V6DATA at the built data.
+class DataSetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        directory_ = test::MakeTempDirectory("vantor_data_");
+        ASSERT_FALSE(directory_.empty());
+        fs::current_path(directory_);
+        setenv("V6DATA", VANTOR_DATA_DIR, 1);
+        ResetOptions();
+        ASSERT_EQ(DataLibraryInit(), 0) << "no archive in " << VANTOR_DATA_DIR;
+    }
+    void TearDown() override {
+        StringsShutdown();
+        DataLibraryShutdown();
+        ResetOptions();
+        unsetenv("V6DATA");
+        fs::current_path(home_);
+        fs::remove_all(directory_);
+    }
+
+    // Loads the tables of the language the configuration file names.
+    void LoadLanguage(int language) {
+        std::ofstream(kConfigFileName) << "Language=" << language << "\r\n";
+        ASSERT_EQ(ReadConfigFile(), 0);
+        ASSERT_EQ(GetLanguage(), language);
+        ASSERT_EQ(StringsInit(), 0);
+    }
+
+    fs::path home_;
+    std::string directory_;
+};
+
+// Every key written as StringKey("....") in the game's sources.
+std::set<std::string> KeysNamedInSources() {
+    std::set<std::string> keys;
+    const std::string marker = "StringKey(\"";
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(fs::path(VANTOR_SOURCE_DIR) / "src")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp" ||
+            name.ends_with("_test.cpp")) {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (size_t at = source.find(marker); at != std::string::npos;
+             at = source.find(marker, at + 1)) {
+            const size_t start = at + marker.size();
+            if (source.size() >= start + 5 && source[start + 4] == '"') {
+                keys.insert(source.substr(start, 4));
+            }
+        }
+    }
+    return keys;
+}
+
+TEST_F(DataSetTest, EveryLanguageHoldsEveryKeyTheCodeNames) {
+    const std::set<std::string> keys = KeysNamedInSources();
+    for (int language = 0; language <= 2; ++language) {
+        SCOPED_TRACE(language);
+        LoadLanguage(language);
+        for (const std::string& key : keys) {
+            const char k[5] = {key[0], key[1], key[2], key[3], '\0'};
+            EXPECT_STRNE(GetString(StringKey(k)), "STRING NOT FOUND") << key;
+        }
+        // The languages are real translations, not copies.
+        const char* player = GetString(StringKey("ENT0"));
+        if (language == 0) {
+            EXPECT_STREQ(player, "Player %d");
+        } else {
+            EXPECT_STRNE(player, "Player %d");
+        }
+        EXPECT_GT(GetFactLineCount(StringKey("FY00")), 0);
+        StringsShutdown();
+    }
+}
+
+TEST_F(DataSetTest, TheArchiveHoldsTheStamp) {
+    const int stamp = TWFOpen("wadstamp", "rb", 1);
+    ASSERT_NE(stamp, 0);
+    char text[64] = {};
+    HandleRead(text, 17, stamp, nullptr);
+    HandleClose(stamp);
+    EXPECT_STREQ(text, "Vantor data set 1");
+}
+
+}  // namespace
+}  // namespace vantor

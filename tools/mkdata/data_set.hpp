@@ -1,0 +1,30 @@
+// The driver: gathers the members every writer makes from the sources in
+// the data directory, adds "WADSTAMP", spreads them over the archives and
+// writes those into the output directory. Inputs are read in a fixed,
+// sorted order and nothing depends on time or place, so two builds give
+// identical bytes.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "mkdata/archive_writer.hpp"
+#include "mkdata/diagnostics.hpp"
+#include "mkdata/member.hpp"
+
+namespace vantor::mkdata {
+
+// Every member of the data set, "WADSTAMP" included.
+std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics);
+
+// Writes the archives into out_dir (created when missing), each through a
+// temporary name, and removes archives "VTR<n>.WAD" of an earlier, larger
+// set so they cannot shadow the new one.
+bool WriteArchives(const std::filesystem::path& out_dir, const std::vector<ArchiveFile>& files,
+                   Diagnostics& diagnostics);
+
+// All of it: true when the data set was written.
+bool BuildDataSet(const std::filesystem::path& data_dir, const std::filesystem::path& out_dir,
+                  Diagnostics& diagnostics);
+
+}  // namespace vantor::mkdata
