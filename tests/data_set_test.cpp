@@ -14,6 +14,8 @@
 #include "base/data_library.hpp"
 #include "base/options.hpp"
 #include "base/string_table.hpp"
+#include "objects/game_data.hpp"
+#include "objects/type_tables.hpp"
 #include "run_program.hpp"
 
 namespace vantor {
@@ -101,13 +103,42 @@ TEST_F(DataSetTest, EveryLanguageHoldsEveryKeyTheCodeNames) {
     }
 }
 
-TEST_F(DataSetTest, TheArchiveHoldsTheStamp) {
-    const int stamp = TWFOpen("wadstamp", "rb", 1);
-    ASSERT_NE(stamp, 0);
+TEST_F(DataSetTest, TheArchiveHoldsTheStampAndTheTypeTables) {
+    for (const char* name : {"WADSTAMP", "adt_su.dat", "ADT_NU.DAT", "adt_sb.dat", "adt_nb.dat",
+                             "adt_m.dat", "adt_mod.dat"}) {
+        SCOPED_TRACE(name);
+        const int handle = TWFOpen(name, "rb", 1);
+        ASSERT_NE(handle, 0);
+        EXPECT_GT(HandleLength(handle), 0);
+        HandleClose(handle);
+    }
+    const int stamp = TWFOpen("WADSTAMP", "rb", 1);
     char text[64] = {};
     HandleRead(text, 17, stamp, nullptr);
     HandleClose(stamp);
     EXPECT_STREQ(text, "Vantor data set 1");
+}
+
+TEST_F(DataSetTest, TheGameDataLoadsTheAuthoredTypeTables) {
+    LoadLanguage(0);
+    ASSERT_NE(CreateGameData(), nullptr);
+    for (int unit_class = 0; unit_class <= 6; ++unit_class) {
+        for (int level = 1; level <= 5; ++level) {
+            SCOPED_TRACE(unit_class * 10 + level);
+            const UnitType* row = GetUnitTypeRow(unit_class, level);
+            ASSERT_NE(row, nullptr);
+            EXPECT_GT(row->name[0], ' ');
+        }
+    }
+    for (int type = 0; type <= 11; ++type) {
+        for (int level = 0; level <= 4; ++level) {
+            EXPECT_GE(FindBuildingType(type, level), 0) << type << " " << level;
+        }
+    }
+    // Villages are founded with an empty store: the City Center costs nothing.
+    for (int c = 0; c < kCommodities; ++c)
+        EXPECT_EQ(GetBuildingTypeCost(0, 0, 1, c), 0);
+    DestroyGameData();
 }
 
 }  // namespace

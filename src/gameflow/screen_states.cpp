@@ -2,19 +2,24 @@
 
 #include "base/startup.hpp"
 #include "base/text.hpp"
+#include "gameflow/random.hpp"
+#include "objects/game_data.hpp"
 
 namespace vantor {
 namespace {
 bool g_no_governor = false;
 }  // namespace
 
-// Placeholder until the game flow is built: the row succeeds without
-// creating a game.
+// Until the screen states are built, the row seeds the random generators
+// and makes the game-data object (which loads the type tables), nothing more.
 int GameInit() {
+    ResetRandom();
+    CreateGameData();
     return 0;
 }
 
 int GameShutdown() {
+    DestroyGameData();
     return 0;
 }
 

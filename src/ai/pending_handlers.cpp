@@ -1,0 +1,13 @@
+// Placeholder until the computer players are built: their command handler does
+// nothing and returns 0.
+#include <cstdint>
+
+#include "objects/command_handlers.hpp"
+
+namespace vantor {
+
+int ApplyAIStateCommand(int, uint8_t*) {
+    return 0;
+}
+
+}  // namespace vantor

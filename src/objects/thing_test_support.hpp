@@ -1,0 +1,105 @@
+// Test fixtures over the thing pool: an empty pool and list for every
+// test, things made and registered in one call, and everything deleted
+// again afterwards; and the same with the game-data object made from the
+// data set's type tables, for the GameData methods.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "gameflow/current_player.hpp"
+#include "objects/game_data.hpp"
+#include "objects/thing.hpp"
+#include "objects/thing_pool.hpp"
+
+namespace vantor {
+
+class ThingPoolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AllocateThingTables();
+        ResetThingTables();
+        saved_player_ = CurrentPlayerIndex;
+    }
+
+    void TearDown() override {
+        ThingListEntry* list = GetThingList();
+        for (int i = 0; i < GetThingCount(); ++i) {
+            if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
+            Thing* thing = list[i].thing;
+            list[i] = {kThingHole, nullptr};
+            DeleteThing(thing);
+        }
+        for (Thing* thing : unregistered_)
+            DeleteThing(thing);
+        ResetThingTables();
+        SetCurrentPlayer(saved_player_);
+    }
+
+    // A thing of class T in a pool slot, at integer map position (map_x,
+    // map_y), registered under a new id of creator 0 unless register_it is
+    // false (then it is deleted by the fixture).
+    template <class T>
+    T* Make(uint8_t kind, uint8_t owner = 0, int32_t map_x = 0, int32_t map_y = 0,
+            int32_t container = kNoThing, bool register_it = true) {
+        T* thing = NewThing<T>();
+        EXPECT_NE(thing, nullptr);
+        if (thing == nullptr) return nullptr;
+        thing->owner = owner;
+        thing->x = map_x * 65536;
+        thing->y = map_y * 65536;
+        thing->containerId = container;
+        if (register_it) {
+            EXPECT_GE(RegisterThing(thing, NewThingId(0), kind), 0);
+        } else {
+            thing->kind = kind;
+            unregistered_.push_back(thing);
+        }
+        return thing;
+    }
+
+    int32_t saved_player_ = kNoCurrentPlayer;
+    std::vector<Thing*> unregistered_;
+};
+
+// The game-data object, made in a temporary directory that holds the data
+// set's six type files.
+class GameDataThingTest : public ThingPoolTest {
+  protected:
+    void SetUp() override {
+        old_dir_ = std::filesystem::current_path();
+        dir_ = std::filesystem::path(testing::TempDir()) /
+               (std::string("vantor_game_data_things_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const auto tables =
+            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
+            "tables";
+        for (const char* name :
+             {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"}) {
+            std::filesystem::copy_file(tables / name, dir_ / name);
+        }
+        std::filesystem::current_path(dir_);
+        ASSERT_EQ(GetGameData(), nullptr);
+        CreateGameData();
+        ThingPoolTest::SetUp();
+    }
+    void TearDown() override {
+        ThingPoolTest::TearDown();
+        DestroyGameData();
+        std::filesystem::current_path(old_dir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::filesystem::path old_dir_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace vantor

@@ -1,0 +1,69 @@
+// Placeholder until the turn, player, trade, diplomacy and tutorial rules are
+// built: their command handlers do nothing and return 0.
+#include <cstdint>
+
+#include "objects/command_handlers.hpp"
+
+namespace vantor {
+
+int ApplyTradeOrderCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyTradeOrderUpdateCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyProposalCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyDriftFlagCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyGoodsExchangeCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyPayDemandCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyMotherFlagCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyTollPercentCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyTurnTimeCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyTutorialStateCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyPlayerNameCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyFederationCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyAgreementAddCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyAgreementCancelCommand(int, uint8_t*) {
+    return 0;
+}
+
+int ApplyAgreementAnswerCommand(int, uint8_t*) {
+    return 0;
+}
+
+}  // namespace vantor

@@ -1,0 +1,9 @@
+// Placeholder until the trade orders are built: there is no order table yet,
+// so a colony that goes away has no stored orders to free.
+#include "rules/trade_orders.hpp"
+
+namespace vantor {
+
+void FreeColonyTradeOrders(int32_t) {}
+
+}  // namespace vantor
