@@ -38,6 +38,10 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
         if (equals)
             environment[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
     }
+    // The game runs headless: the video and sound systems' own offscreen
+    // drivers, unless the caller asks for others.
+    environment["SDL_VIDEODRIVER"] = "offscreen";
+    environment["SDL_AUDIODRIVER"] = "dummy";
     for (const auto& [name, value] : env) {
         if (value.empty()) {
             environment.erase(name);

@@ -13,8 +13,9 @@ struct ProgramRun {
     std::string errors;  // standard error
 };
 
-// Runs the game binary with arguments in directory, with the environment of
-// this process changed by env (an empty value removes the variable).
+// Runs the game binary with arguments in directory, headless (offscreen video,
+// dummy sound), with the environment of this process changed by env (an
+// empty value removes the variable).
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
                       const std::map<std::string, std::string>& env = {});
 

@@ -1,9 +1,14 @@
 #include "gameflow/screen_states.hpp"
 
+#include "base/input.hpp"
 #include "base/startup.hpp"
 #include "base/text.hpp"
+#include "gameflow/dispatch.hpp"
+#include "gameflow/heartbeat.hpp"
 #include "gameflow/random.hpp"
 #include "objects/game_data.hpp"
+#include "platform/events.hpp"
+#include "platform/video.hpp"
 
 namespace vantor {
 namespace {
@@ -23,10 +28,20 @@ int GameShutdown() {
     return 0;
 }
 
-// Placeholder until the screen states are built: with no screen to show, the
-// first pass ends the main loop.
+// Placeholder until the screen states are built: the start picture with the
+// pointer; F12 saves a screenshot, Esc or closing the window ends the main
+// loop. A headless run has nobody at its keyboard, so there the pass ends the
+// loop once no key waits.
 void Main() {
-    QuitRequested = 1;
+    ShowStartPicture();
+    PollInput();
+    Heartbeat("Main");
+    if (!FrameGovernorOff()) {
+        platform::WaitForRetrace();
+    }
+    if (platform::HeadlessEvents() && !platform::KeyWaiting()) {
+        QuitRequested = 1;
+    }
 }
 
 // Placeholder until the screen states are built: no screen is shown.

@@ -1,6 +1,7 @@
 #include "mkdata/data_set.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -70,7 +71,8 @@ void AppendTableMembers(const std::filesystem::path& data_dir, std::vector<Membe
 
 }  // namespace
 
-std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics) {
+std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics,
+                                 const std::filesystem::path& font_dir) {
     std::error_code error;
     if (!std::filesystem::is_directory(data_dir, error)) {
         diagnostics.Error(data_dir.string(), 0, "is not a directory");
@@ -78,6 +80,10 @@ std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnost
     }
     std::vector<Member> members = BuildStringMembers(data_dir, diagnostics);
     AppendTableMembers(data_dir, members, diagnostics);
+    if (!diagnostics.Ok()) return {};
+    std::vector<Member> art = BuildArtMembers(font_dir, diagnostics);
+    members.insert(members.end(), std::make_move_iterator(art.begin()),
+                   std::make_move_iterator(art.end()));
     if (!diagnostics.Ok()) return {};
     members.push_back(MakeWadStamp(members));
     return members;
@@ -114,8 +120,8 @@ bool WriteArchives(const std::filesystem::path& out_dir, const std::vector<Archi
 }
 
 bool BuildDataSet(const std::filesystem::path& data_dir, const std::filesystem::path& out_dir,
-                  Diagnostics& diagnostics) {
-    std::vector<Member> members = BuildMembers(data_dir, diagnostics);
+                  Diagnostics& diagnostics, const std::filesystem::path& font_dir) {
+    std::vector<Member> members = BuildMembers(data_dir, diagnostics, font_dir);
     if (!diagnostics.Ok()) return false;
     const std::vector<ArchiveFile> files = BuildArchiveSet(std::move(members), diagnostics);
     if (!diagnostics.Ok()) return false;

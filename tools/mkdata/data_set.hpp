@@ -1,5 +1,5 @@
 // The driver: gathers the members every writer makes from the sources in
-// the data directory, adds "WADSTAMP", spreads them over the archives and
+// the data directory and the generated art, adds "WADSTAMP", spreads them over the archives and
 // writes those into the output directory. Inputs are read in a fixed,
 // sorted order and nothing depends on time or place, so two builds give
 // identical bytes.
@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "mkdata/archive_writer.hpp"
+#include "mkdata/art_set.hpp"
 #include "mkdata/diagnostics.hpp"
 #include "mkdata/member.hpp"
 
 namespace vantor::mkdata {
 
-// Every member of the data set, "WADSTAMP" included.
-std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics);
+// Every member of the data set, "WADSTAMP" included; the fonts are
+// rasterised from the TrueType faces in font_dir.
+std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics,
+                                 const std::filesystem::path& font_dir = DefaultFontDir());
 
 // Writes the archives into out_dir (created when missing), each through a
 // temporary name, and removes archives "VTR<n>.WAD" of an earlier, larger
@@ -25,6 +28,7 @@ bool WriteArchives(const std::filesystem::path& out_dir, const std::vector<Archi
 
 // All of it: true when the data set was written.
 bool BuildDataSet(const std::filesystem::path& data_dir, const std::filesystem::path& out_dir,
-                  Diagnostics& diagnostics);
+                  Diagnostics& diagnostics,
+                  const std::filesystem::path& font_dir = DefaultFontDir());
 
 }  // namespace vantor::mkdata

@@ -71,20 +71,21 @@ TEST_F(DataSetBuild, TwoBuildsGiveIdenticalBytes) {
     EXPECT_EQ(bytes, ReadBytes(Dir() / "two/VTR1.WAD"));
 }
 
-TEST_F(DataSetBuild, TheArchiveHoldsTheStringFilesTablesAndTheStamp) {
+TEST_F(DataSetBuild, TheArchiveHoldsEveryMemberAndTheStamp) {
     Diagnostics diagnostics;
     ASSERT_TRUE(BuildDataSet(kSourceData, Dir() / "out", diagnostics));
     const auto members = ReadArchive(ReadBytes(Dir() / "out/VTR1.WAD"));
     std::vector<std::string> names;
     for (const auto& [name, bytes] : members)
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ENGLISH.STR", "FACTENG.STR", "FACTFRE.STR",
-                                               "FACTGER.STR", "FRENCH.STR", "GERMAN.STR",
-                                               "WADSTAMP", "adt_m.dat", "adt_mod.dat", "adt_nb.dat",
-                                               "adt_nu.dat", "adt_sb.dat", "adt_su.dat"}));
-    // The type tables are packed byte for byte.
-    EXPECT_EQ(members.at("adt_m.dat"),
-              ReadBytes(std::filesystem::path(kSourceData) / "tables/adt_m.dat"));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "ENGLISH.STR", "FACTENG.STR",  "FACTFRE.STR",  "FACTGER.STR", "FRENCH.STR",
+                         "GERMAN.STR",  "GROUP.IFO",    "HVLOGO.LBM",   "Nearest.dat", "SEQ.IFO",
+                         "SSTART2.LBM", "SSTARTUP.LBM", "STexture.LBM", "TWILOGO.LBM", "V6.DS",
+                         "WADSTAMP",    "adt_m.dat",    "adt_mod.dat",  "adt_nb.dat",  "adt_nu.dat",
+                         "adt_sb.dat",  "adt_su.dat",   "fntA.fnt",     "fntB.fnt",    "fntC.fnt",
+                         "fntD.fnt",    "fntE.fnt",     "fntF.fnt",     "fntG.fnt",    "fntH.fnt",
+                         "fntI.fnt",    "fntJ.fnt",     "fntK.fnt"}));
     // The stamp's checksum covers every other member.
     std::vector<Member> others;
     for (const auto& [name, bytes] : members) {

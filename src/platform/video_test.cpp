@@ -1,0 +1,191 @@
+#include "platform/video.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vantor::platform {
+
+// Defined in video.cpp for these tests.
+uint8_t ExpandDacComponent(uint8_t value);
+void ComputeLayout(int width, int height, int* scale, int* x, int* y);
+bool ReadPresentedPixel(int x, int y, uint32_t* rgb);
+
+namespace {
+
+class VideoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("VANTOR_SCALE", "1", 1);
+        ASSERT_TRUE(StartVideoSystem());
+    }
+    void TearDown() override {
+        CloseWindow();
+        uint8_t black[kPaletteEntries * 3] = {};
+        WriteDacEntries(black, 0, kPaletteEntries);
+        std::memset(FrameBuffer(), 0, kFramePitch * kFrameHeight);
+        setenv("VANTOR_SCALE", "1", 1);
+    }
+};
+
+TEST_F(VideoTest, DacComponentsSpreadOverEightBits) {
+    struct Case {
+        uint8_t six;
+        uint8_t eight;
+    };
+    const Case cases[] = {{0, 0},    {1, 4},    {16, 65},      {32, 130},
+                          {62, 251}, {63, 255}, {64 + 63, 255}};  // the bits above 6 are ignored
+    for (const Case& test : cases) {
+        EXPECT_EQ(ExpandDacComponent(test.six), test.eight) << int{test.six};
+    }
+}
+
+TEST_F(VideoTest, LayoutUsesWholeScalesCentredOnBlack) {
+    struct Case {
+        int width, height;
+        int scale, x, y;
+    };
+    const Case cases[] = {
+        {640, 480, 1, 0, 0},       {1280, 960, 2, 0, 0},    {1300, 1000, 2, 10, 20},
+        {1920, 1080, 2, 320, 60},  {2560, 1440, 3, 320, 0}, {1279, 959, 1, 319, 239},
+        {320, 200, 1, -160, -140},  // smaller than the frame: scale 1, cut evenly
+    };
+    for (const Case& test : cases) {
+        int scale = 0, x = 0, y = 0;
+        ComputeLayout(test.width, test.height, &scale, &x, &y);
+        EXPECT_EQ(scale, test.scale) << test.width << "x" << test.height;
+        EXPECT_EQ(x, test.x) << test.width << "x" << test.height;
+        EXPECT_EQ(y, test.y) << test.width << "x" << test.height;
+    }
+}
+
+TEST_F(VideoTest, DacEntriesAreKeptInRange) {
+    uint8_t rgb[6] = {63, 64 + 1, 200, 1, 2, 3};
+    WriteDacEntries(rgb, 255, 2);  // the second entry lies past the end
+    uint8_t back[3] = {};
+    ReadDacEntries(back, 255, 1);
+    EXPECT_EQ(back[0], 63);
+    EXPECT_EQ(back[1], 1);
+    EXPECT_EQ(back[2], 200 & 63);
+    WriteDacEntries(rgb, -1, 2);  // refused
+    ReadDacEntries(back, 0, 1);
+    EXPECT_EQ(back[0], 0);
+}
+
+TEST_F(VideoTest, PresentShowsTheFrameThroughTheDac) {
+    ASSERT_TRUE(OpenWindow("Vantor"));
+    EXPECT_TRUE(IsWindowOpen());
+    EXPECT_TRUE(OpenWindow("Vantor"));  // already open
+    uint8_t rgb[6] = {63, 0, 32, 1, 2, 3};
+    WriteDacEntries(rgb, 7, 2);
+    FrameBuffer()[10 * kFramePitch + 20] = 7;
+    FrameBuffer()[479 * kFramePitch + 639] = 8;
+    PresentFrame();
+    uint32_t pixel = 0;
+    ASSERT_TRUE(ReadPresentedPixel(20, 10, &pixel));
+    EXPECT_EQ(pixel, 0xFF0082u);
+    ASSERT_TRUE(ReadPresentedPixel(639, 479, &pixel));
+    EXPECT_EQ(pixel, 0x04080Cu);
+    ASSERT_TRUE(ReadPresentedPixel(0, 0, &pixel));
+    EXPECT_EQ(pixel, 0u);
+
+    WaitForRetrace();
+    CloseWindow();
+    EXPECT_FALSE(IsWindowOpen());
+    EXPECT_FALSE(ReadPresentedPixel(0, 0, &pixel));
+}
+
+TEST_F(VideoTest, ScaledWindowMapsPositionsBothWays) {
+    setenv("VANTOR_SCALE", "2", 1);
+    ASSERT_TRUE(OpenWindow("Vantor"));
+    uint8_t white[3] = {63, 63, 63};
+    WriteDacEntries(white, 1, 1);
+    FrameBuffer()[5 * kFramePitch + 3] = 1;
+    PresentFrame();
+    uint32_t pixel = 0;
+    ASSERT_TRUE(ReadPresentedPixel(7, 11, &pixel));  // frame (3, 5) covers 6..7 x 10..11
+    EXPECT_EQ(pixel, 0xFFFFFFu);
+    ASSERT_TRUE(ReadPresentedPixel(8, 11, &pixel));
+    EXPECT_EQ(pixel, 0u);
+
+    int fx = 0, fy = 0;
+    WindowToFrame(7, 11, &fx, &fy);
+    EXPECT_EQ(fx, 3);
+    EXPECT_EQ(fy, 5);
+    WindowToFrame(-40, 5000, &fx, &fy);  // clamped to the frame
+    EXPECT_EQ(fx, 0);
+    EXPECT_EQ(fy, 479);
+    int wx = 0, wy = 0;
+    FrameToWindow(3, 5, &wx, &wy);
+    EXPECT_EQ(wx, 7);
+    EXPECT_EQ(wy, 11);
+    for (int x : {0, 1, 320, 639}) {
+        FrameToWindow(x, 479 - x / 2, &wx, &wy);
+        WindowToFrame(wx, wy, &fx, &fy);
+        EXPECT_EQ(fx, x);
+        EXPECT_EQ(fy, 479 - x / 2);
+    }
+}
+
+// The scale the window opened with, as the mapping shows it.
+int OpenedScale() {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    FrameToWindow(0, 0, &x0, &y0);
+    FrameToWindow(1, 0, &x1, &y1);
+    return x1 - x0;
+}
+
+TEST_F(VideoTest, ScaleSettingTakesWholeFactorsOnly) {
+    struct Case {
+        const char* value;
+        int scale;  // 0: the default, 1 or 2 as the desktop allows
+    };
+    const Case cases[] = {{"3", 3}, {"1", 1}, {"0", 0}, {"2.5", 0}, {"x", 0}, {"", 0}, {"99", 0}};
+    for (const Case& test : cases) {
+        setenv("VANTOR_SCALE", test.value, 1);
+        ASSERT_TRUE(OpenWindow("Vantor"));
+        if (test.scale != 0) {
+            EXPECT_EQ(OpenedScale(), test.scale) << test.value;
+        } else {
+            EXPECT_GE(OpenedScale(), 1) << test.value;
+            EXPECT_LE(OpenedScale(), 2) << test.value;
+        }
+        CloseWindow();
+    }
+}
+
+TEST_F(VideoTest, WithoutAWindowDrawingStillWorks) {
+    // The frame and the DAC exist before any window; presenting is harmless.
+    FrameBuffer()[0] = 5;
+    PresentFrame();
+    PresentIfDue();
+    ToggleFullscreen();
+    int fx = -1, fy = -1;
+    WindowToFrame(100, 50, &fx, &fy);
+    EXPECT_EQ(fx, 100);
+    EXPECT_EQ(fy, 50);
+    EXPECT_EQ(FrameBuffer()[0], 5);
+}
+
+TEST_F(VideoTest, FullscreenTogglesAndComesBack) {
+    ASSERT_TRUE(OpenWindow("Vantor"));
+    ToggleFullscreen();
+    ToggleFullscreen();
+    FrameBuffer()[0] = 1;
+    uint8_t white[3] = {63, 63, 63};
+    WriteDacEntries(white, 1, 1);
+    PresentFrame();
+    // Wherever the window ends up, the frame's corner is where the mapping
+    // says it is.
+    int wx = 0, wy = 0;
+    FrameToWindow(0, 0, &wx, &wy);
+    uint32_t pixel = 0;
+    ASSERT_TRUE(ReadPresentedPixel(wx, wy, &pixel));
+    EXPECT_EQ(pixel, 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace vantor::platform

@@ -1,0 +1,13 @@
+// The strategic map screen: what the base library's frame redraw reads of it.
+#pragma once
+
+#include <cstdint>
+
+namespace vantor {
+
+// 1 while the strategic map is shown; set when the map screen is entered,
+// cleared by every screen-state switch. Without it the frame redraw
+// repaints nothing from the map.
+extern int32_t MapViewShown;
+
+}  // namespace vantor
