@@ -673,49 +673,6 @@ void Colony::GetTradeOutgoing(CommodityStore* out) {
     GetTradeNet(out);
 }
 
-// Placeholders until the colony routes, trade limits and village rules are
-// built: each answers the default of a thing without the operation.
-int32_t Colony::GetDeliveryTurnsTo(Thing* other) {
-    return Thing::GetDeliveryTurnsTo(other);
-}
-int32_t Colony::GetLegsSquaredTo(Thing* other) {
-    return Thing::GetLegsSquaredTo(other);
-}
-int32_t Colony::GetLandRouteTo(Thing* other) {
-    return Thing::GetLandRouteTo(other);
-}
-int32_t Colony::GetSeaRouteTo(Thing* other) {
-    return Thing::GetSeaRouteTo(other);
-}
-int32_t Colony::GetSeaRouteToStart() {
-    return Thing::GetSeaRouteToStart();
-}
-int Colony::GetTradeSlots() {
-    return Thing::GetTradeSlots();
-}
-int Colony::CountLevel0Docks() {
-    return Thing::CountLevel0Docks();
-}
-int Colony::CountTradeOrdersInUse() {
-    return Thing::CountTradeOrdersInUse();
-}
-int32_t Colony::GetTradeAmountLimit() {
-    return Thing::GetTradeAmountLimit();
-}
-int Colony::CountFriendlyVillages() {
-    return Thing::CountFriendlyVillages();
-}
-int32_t Colony::GetRouteTo(Thing*) {
-    CountAnomaly();
-    return -1;
-}
-int NativeVillage::ConfrontsIntruder(Thing* thing, int tile_x, int tile_y) {
-    return Thing::ConfrontsIntruder(thing, tile_x, tile_y);
-}
-Thing* NativeVillage::FindNearestColony() {
-    return Thing::FindNearestColony();
-}
-
 int Colony::SumType10Levels() {
     return SumLevelsOfType(this, kChurch);
 }

@@ -6,6 +6,8 @@
 #include "objects/game_data.hpp"
 
 #include "objects/command_queue.hpp"
+#include "objects/landmarks.hpp"
+#include "objects/path_search.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
@@ -49,6 +51,9 @@ GameData::GameData() {
     // trade orders, the shipments, the landmark table, the map labels, the
     // stored routes and the path-search workspace. The player table sets the
     // slot index of its seven entries to "no slot" in its own reset.
+    AllocateLandmarkTables();  // landmark table (count 0), map labels (all free)
+    AllocateRouteTables();     // stored routes (all free)
+    AllocatePathFinder();      // search workspace (idle, ring empty)
 }
 
 GameData::~GameData() {
@@ -58,6 +63,9 @@ GameData::~GameData() {
     // The later tables are freed here first, in the reverse order of their
     // allocation (path-search workspace and routes, map labels, landmarks,
     // trade tables, battle list).
+    FreePathFinder();
+    FreeRouteTables();
+    FreeLandmarkTables();
     ClearTypeTables();
     FreeCommandBuffer();
     FreeTileMap();

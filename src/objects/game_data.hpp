@@ -17,6 +17,8 @@ struct StoreInfo;
 struct MapTile;
 struct BuildingInfo;
 struct ColonyInfo;
+struct UnitInfo;
+struct UnitRoute;
 
 class GameData {
   public:
@@ -85,6 +87,77 @@ class GameData {
     int SumColonyUpkeep(int32_t colony_id, StoreInfo* out);
     int AddColonyProduction(int32_t colony_id);
     int DeductColonyUpkeep(int32_t colony_id);
+
+    // --- landmarks (objects/landmarks.cpp) ---
+    // Clears the landmark-area mark on every tile.
+    void ClearLandmarkAreas();
+    // Clears every mark, then marks every recorded tile of every landmark.
+    void MarkLandmarkAreas();
+    // Removes a queued naming command for the same landmark index, then
+    // appends game command 23 with the player, the index and the name
+    // (zero-padded to 30 bytes). 0.
+    int SendNameLandmarkCommand(int player, int mode, int index, const char* name);
+    // Rebuilds the map labels: named landmarks, then the colonies of the
+    // players at level 1 or more.
+    void BuildMapLabels();
+
+    // --- map generation (objects/map_generation.cpp) ---
+    // Starts a new map: the caller has seeded the game's generator and
+    // cleared the map. Then one step per StepMapGeneration call, which
+    // answers 1 once the map is finished.
+    void StartMapGeneration();
+    int StepMapGeneration();
+    int RunMapGenerationState();
+    void OnMapGenerationStep();
+    // The tribes and the native villages of a new game, after the players'
+    // starting units exist.
+    void PlaceNativeVillages();
+    // The passes of the generator, in the order the steps run them.
+    void ResetMapForGeneration();
+    void SetUpMapGeneration();
+    void GrowTerrainRegions(bool subtype_mode);
+    void AssignHeightLevels();
+    void ApplySeaLevel();
+    void RaiseMountains();
+    void FloodSea();
+    void CarveRivers();
+    void TraceRiver(int x, int y);
+    void ApplyClimate();
+    void FinishMapEdges();
+    int SmoothMapHeights();
+    int ComputeTileSlopes();
+
+    // --- path search (objects/path_search.cpp) ---
+    // Issues the route as game command 27 for the player (mode 2; mode 1
+    // only counts an anomaly). A pending command 27 for the same unit is
+    // deleted first; when the new route is empty and one was deleted, the
+    // unit's stored route is cleared locally instead and nothing is issued.
+    int SendRouteCommand(int mode, int zero, int player, const UnitRoute* route);
+    // Issues command 27 with an empty route (count 0, state 0) for the unit.
+    // -1.
+    int SendClearRouteCommand(int player, int32_t unit);
+
+    // --- units (objects/unit.cpp) ---
+    // 0 and the unit's figures, or -1 when the id is not a unit.
+    int GetUnitInfo(int32_t id, UnitInfo* info);
+    // The address of the unit's moves left; null when the id is not a unit.
+    int32_t* GetUnitMovesLeft(int32_t id);
+    // 0 and the destination, or -1 when the id is not a unit.
+    int GetUnitDestination(int32_t id, int32_t* x, int32_t* y);
+    // The end-of-turn passes over all units: moves refilled and units
+    // healed in colonies; every unit stopped; the marked units destroyed.
+    void UpdateThingsAtTurnEnd();
+    void ClearAllUnitsMoving();
+    void RemoveMarkedUnits();
+
+    // --- unit requests (objects/unit_requests.cpp) ---
+    // Puts a unit or store into a container (container -1: out of its
+    // holder onto the map). Mode 1 checks (0 allowed, else a refusal text
+    // in buffer, which may be null), mode 2 carries it out.
+    int RequestTransfer(int mode, char* buffer, int player, int32_t container, int32_t thing);
+    // Sets a unit moving to the packed destination (x low 16 bits, y high
+    // 16 bits, map units) at once, without queueing. 0.
+    int ApplyMoveOrder(int player, int32_t unit, uint32_t destination);
 
     // --- game header (rules/, until the game object is built) ---
     // The game's turn counter.

@@ -58,14 +58,6 @@ int ApplyRenameLeaderCommand(int, uint8_t*) {
     return 0;
 }
 
-int ApplyNameLandmarkCommand(int, uint8_t*) {
-    return 0;
-}
-
-int ApplyRouteCommand(int, uint8_t*) {
-    return 0;
-}
-
 int ApplyAbandonColonyCommand(int, uint8_t*) {
     return 0;
 }

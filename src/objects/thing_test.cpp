@@ -145,8 +145,9 @@ TEST_F(ThingTest, DistanceToAColonyMeasuresToTheNearestCorner) {
     auto* east = Make<Unit>(kKindUnit, 0, 1300, 2000);
     EXPECT_EQ(on_it->DistanceTo(colony), 1);  // dx = dy = -1
     EXPECT_EQ(east->DistanceTo(colony), 45);  // 256 - 300 - 1 = -45, dy = -1
-    EXPECT_EQ(east->GetPathCostTo(colony), 45);
-    EXPECT_EQ(east->GetPathLengthTo(colony), 45);
+    // A thing that is not a unit measures path cost and length as distance.
+    EXPECT_EQ(colony->GetPathCostTo(east), 300);
+    EXPECT_EQ(colony->GetPathLengthTo(east), 300);
     // Things without a footprint: the plain distance.
     EXPECT_EQ(colony->DistanceTo(east), 300);
     EXPECT_EQ(on_it->DistanceTo(east), 300);

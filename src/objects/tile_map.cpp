@@ -82,6 +82,10 @@ void ExploreBuildingAt(int player, int x, int y) {
 
 }  // namespace
 
+MapTile* GetMapTiles() {
+    return g_map;
+}
+
 void AllocateTileMap() {
     if (g_map == nullptr) {
         void* block = AllocMem(kMapBytes, kMapTag);

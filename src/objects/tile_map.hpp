@@ -65,6 +65,9 @@ inline bool IsOnMap(int x, int y) {
 
 // The map block: allocated by the game-data object, zero; a second
 // allocation only clears it. Freeing when nothing is allocated does nothing.
+// The map block (kMapTiles tiles, rows one after another), or null before
+// the game-data object has made it.
+MapTile* GetMapTiles();
 void AllocateTileMap();
 void FreeTileMap();
 
