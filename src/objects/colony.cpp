@@ -125,28 +125,6 @@ struct ScratchStore {
 
 }  // namespace
 
-// --- building radius ---
-
-int MaxBuildingDistForLevel(int player, int level) {
-    const int n = level == 0 ? 1 : level;
-    if (GetPlayerNationType(player) == kNativeNationType) return 3 * n + 2;
-    return n + 3;
-}
-
-int IsWithinDistance(int distance, int x1, int y1, int x2, int y2) {
-    int64_t cx = x1;
-    int64_t cy = y1;
-    if (cx > x2) ++cx;
-    if (cy > y2) ++cy;
-    const int64_t dx = x2 - cx;
-    const int64_t dy = y2 - cy;
-    // A distance beyond the 32-bit range lies beyond every radius; below it
-    // the square sum fits 64 bits.
-    constexpr int64_t kFar = std::numeric_limits<int32_t>::max();
-    if (dx > kFar || dx < -kFar || dy > kFar || dy < -kFar) return 0;
-    return IntSqrt(dx * dx + dy * dy) <= distance ? 1 : 0;
-}
-
 // --- helpers ---
 
 int32_t SumUnitsLabor(int32_t thing_id) {

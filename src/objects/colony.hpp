@@ -11,20 +11,16 @@
 
 #include <cstdint>
 
+#include "objects/building_placement.hpp"
+
 namespace vantor {
 
 class Colony;
 class CommodityStore;
 class Thing;
 
-// The building radius of a centre level n for a player: n = 0 counts as 1;
-// 3n + 2 for a player of the native nation type, n + 3 for every other.
-int MaxBuildingDistForLevel(int player, int level);
-// 1 when tile (x2, y2) lies within distance d of the centre tile (x1, y1),
-// else 0. A centre east of (or south of) the tile counts one tile further
-// east (south), so tiles west and north of a centre are one tile further
-// away than those east and south of it.
-int IsWithinDistance(int distance, int x1, int y1, int x2, int y2);
+// MaxBuildingDistForLevel and IsWithinDistance, the building radius and
+// its distance test, are declared with the building placement.
 
 // The labor the units directly inside the thing bring (their labor with
 // cargo), a colonist that is founding a colony left out.

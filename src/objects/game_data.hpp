@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vantor {
 
@@ -19,6 +20,7 @@ struct BuildingInfo;
 struct ColonyInfo;
 struct UnitInfo;
 struct UnitRoute;
+struct TrainingState;
 
 class GameData {
   public:
@@ -158,6 +160,91 @@ class GameData {
     // Sets a unit moving to the packed destination (x low 16 bits, y high
     // 16 bits, map units) at once, without queueing. 0.
     int ApplyMoveOrder(int player, int32_t unit, uint32_t destination);
+
+    // --- unit orders (objects/unit_commands.cpp, objects/unit_requests.cpp) ---
+    // The longest text RequestTransfer writes into its buffer, terminator
+    // included; a non-null buffer must hold this many bytes.
+    static constexpr size_t kTransferTextSize = 256;
+    // A unit of the class and level in the building (-1 none). position is
+    // packed (x low 16 bits, y high 16 bits, map units); all ones takes the
+    // default place beside the building. Mode 1: 0 allowed (reason gets the
+    // cost text), 1 refused with a text, 2 refused without one. Mode 2: the
+    // new unit's id; -1 when an order in the building was cancelled or
+    // replaced, or no place was found; 0 when the order to replace was not
+    // found; 2 for a missing building.
+    int RequestBuildUnit(int mode, std::string* reason, int player, int32_t building_id,
+                         int unit_class, int level, uint32_t position, int32_t container);
+    // The same for a leader (class 6) with its name and skills; skill1 is
+    // the value the command carries (the leader keeps it minus 3).
+    int RequestRecruitLeader(int mode, std::string* reason, int player, int32_t building_id,
+                             int level, uint32_t position, int32_t container, int skill1,
+                             int skill2, int skill3, int skill4, int skill5, int skill0,
+                             const char* name);
+    // Mode 1: 0 when the leader exists, else 1 with a text. Mode 2 queues
+    // command 39 for the leader's owner: 0, or 1 when not queued.
+    int RequestSetLeaderSkills(int mode, std::string* reason, int32_t leader_id, int skill0,
+                               int skill1, int skill2, int skill3, int skill4);
+    // Replace a queued rename of the same thing, then queue the rename
+    // (at most 29 characters). 0, or 1 when not queued.
+    int SendRenameUnitCommand(int player, int32_t unit_id, const char* name);
+    int SendRenameLeaderCommand(int player, int32_t leader_id, const char* name);
+    // Queues command 4. 0, or 1 when not queued.
+    int SendRemoveThingCommand(int player, int32_t thing_id);
+    // The commands every player queues when it submits its turn: a unit
+    // sync for each of its units at the end, then its id counter, its map
+    // view and (a human player) its turn time at the front.
+    void QueueTurnSyncCommands(int player);
+
+    // --- founding and placement (objects/colony_founding.cpp,
+    // objects/building_placement.cpp) ---
+    // Packed tiles are (y << 16) | x with 16-bit tile indices; kNoTile
+    // (building_placement.hpp) skips every site check. Mode 1 checks and
+    // gives 0 (allowed) or 1 (refused); reason (null for none) receives the
+    // refusal or information text. Mode 2 issues the game command.
+    // Founding: mode 2 gives the new colony's id (-1 when not issued).
+    int RequestFoundColony(int mode, std::string* reason, int player, int32_t unit_id,
+                           const char* name, uint32_t tile);
+    // A building of type 0..11 (255: any type the colony can pay for) with
+    // its corner on the tile for the colony (-1 none: a new colony's City
+    // Center). Mode 2 gives the new building's id, or -1 when refused.
+    int RequestBuilding(int mode, std::string* reason, int player, int32_t colony_id, int type,
+                        uint32_t tile, int detail);
+    // The stricter site check of mode 2: 0 allowed, 1 refused. A null
+    // colony is fatal.
+    int CheckBuildingLocation(std::string* reason, Thing* colony, int type, uint32_t tile);
+    // Mode 1: 0 allowed, 1 refused. Mode 2 toggles the pending abandonment:
+    // 2 done, 0 when it could not be queued or withdrawn.
+    int RequestAbandonColony(int mode, std::string* reason, int player, int32_t colony_id);
+    // The id of the building whose footprint covers the tile, or -1.
+    int32_t FindBuildingIdAt(int x, int y);
+
+    // --- colony and building commands (objects/colony_commands.cpp) ---
+    // Upgrade of a building to its next level. Mode 1: 0 allowed (reason,
+    // when given, receives the cost and labor information), 1 refused with
+    // its text. Mode 2 toggles: an ordered upgrade is withdrawn and paid
+    // back, otherwise command 13 is issued (0; -1 when refused or not
+    // issued).
+    int RequestUpgradeBuilding(int mode, std::string* reason, int player, int32_t building_id);
+    // Demolition of a building. Mode 1: 0 allowed (reason receives the
+    // refund of three quarters of its level's cost), 1 refused. Mode 2
+    // toggles: an ordered demolition is withdrawn, otherwise command 14 is
+    // issued (0; -1 when not issued).
+    int RequestDemolishBuilding(int mode, std::string* reason, int player, int32_t building_id);
+    // Issues command 12 for a store that comes into being in the end-of-turn
+    // step; the new store's id, or -1 when the command was not appended.
+    int32_t SendCreateStoreCommand(int mode, const StoreInfo& info);
+    // Issue commands 42 (surplus scoring) and 47 (automatic management) in
+    // mode 2; mode 1 does nothing. 0, or -1 when the append failed.
+    int SendColonyFlag2Command(int mode, int player, int32_t colony_id, int on);
+    int SendAutoManageCommand(int mode, int player, int32_t colony_id, int on);
+
+    // --- unit-class levels (objects/unit_levels.cpp) ---
+    // Deletes a queued command 40 for the same building (counted), then
+    // queues command 40 with the building's new investments, so only the
+    // latest state of a turn stays queued. 0, or 1 when not queued (the
+    // building is not a training building of the player, the state is out
+    // of range, or the append failed).
+    int SendTrainingStateCommand(int player, int32_t building_id, const TrainingState& state);
 
     // --- game header (rules/, until the game object is built) ---
     // The game's turn counter.

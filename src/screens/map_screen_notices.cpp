@@ -25,6 +25,10 @@ void EnableNextUnitCheck() {
     ++g_log.nextUnitChecks;
 }
 
+int DetailedBuildReasons() {
+    return 1;
+}
+
 ExploredTileArea& ExploredArea() {
     return g_explored_area;
 }

@@ -12,6 +12,10 @@ class Thing;
 // Tells the map screen to re-check its next-unit button on its next pass.
 void EnableNextUnitCheck();
 
+// 1 when the building requests should give the detailed information text
+// (site modifiers of the resource buildings).
+int DetailedBuildReasons();
+
 // The tiles newly explored by the last move step (for the map display).
 struct ExploredTileArea {
     int count = 0;
