@@ -34,7 +34,6 @@ constexpr int kMilitaryBuilding = 7;
 constexpr int kClass1Building = 9;
 constexpr int kDockBuilding = 1;
 constexpr int kFortAbility = 7;
-constexpr uint8_t kColonyHeldByCrown = 0x10;
 constexpr int32_t kMaxMapUnit = kMapSide * kTileUnits - 1;
 constexpr int32_t kMaxIdCounter = (1 << 24) - 1;
 
