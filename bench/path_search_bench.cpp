@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "gameflow/current_player.hpp"
 #include "gameflow/random.hpp"
 #include "gameflow/setup_record.hpp"
@@ -28,43 +29,19 @@ constexpr int kLandMovementClass = 0;
 // with one generated map, explored by player 0; removed again at the end.
 class MapScope {
   public:
-    MapScope() {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / "vantor_path_search_bench";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        const auto tables =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "tables";
-        for (const char* name :
-             {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"})
-            std::filesystem::copy_file(tables / name, dir_ / name);
-        std::filesystem::current_path(dir_);
-        game_ = CreateGameData();
+    MapScope() : scope_("vantor_path_search_bench") {
+        GameData* game = scope_.game();
         SetCurrentPlayer(kNoCurrentPlayer);
-        GameSettings& settings = GetGameSettings();
-        settings.game_type = 0;
-        settings.sea_seeds = 30;
-        settings.land_seeds = 40;
-        SeedRandom(GetGameRandom(), 1996);
-        game_->ClearMap();
-        game_->StartMapGeneration();
-        for (int steps = 0; steps < 100000 && game_->StepMapGeneration() == 0; ++steps) {
-        }
+        scope_.GenerateMap(1996);
         for (int y = 0; y < kMapSide; ++y) {
             for (int x = 0; x < kMapSide; ++x) {
-                MapTile* tile = game_->GetTile(x, y);
+                MapTile* tile = game->GetTile(x, y);
                 tile->explored = 0x7F;
                 tile->slope &= static_cast<uint8_t>(~kTileUnfriendlyNative);
                 if (x >= 4 && x <= 251 && y >= 4 && y <= 251 && TerrainClass(tile->terrain) >= 4)
                     land_.push_back({x, y});
             }
         }
-    }
-    ~MapScope() {
-        DestroyGameData();
-        ResetMapGeneration();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
     }
 
     struct Tile {
@@ -74,9 +51,7 @@ class MapScope {
     const std::vector<Tile>& land() const { return land_; }
 
   private:
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
-    GameData* game_ = nullptr;
+    BenchGameScope scope_;
     std::vector<Tile> land_;
 };
 

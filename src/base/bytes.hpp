@@ -82,6 +82,8 @@ class ByteReader {
     int32_t S32() { return static_cast<int32_t>(U32()); }
     uint16_t U16BE() { return Take(2) ? LoadU16BE(data_ + position_ - 2) : 0; }
     uint32_t U32BE() { return Take(4) ? LoadU32BE(data_ + position_ - 4) : 0; }
+    int16_t S16BE() { return static_cast<int16_t>(U16BE()); }
+    int32_t S32BE() { return static_cast<int32_t>(U32BE()); }
     // Copies size bytes (zeros past the end).
     void Bytes(void* out, size_t size) {
         if (Take(size)) {
@@ -151,6 +153,8 @@ class ByteWriter {
         StoreU32BE(b, v);
         Put(b, 4);
     }
+    void S16BE(int16_t v) { U16BE(static_cast<uint16_t>(v)); }
+    void S32BE(int32_t v) { U32BE(static_cast<uint32_t>(v)); }
     void Bytes(const void* data, size_t size) { Put(data, size); }
     // A text field of width bytes: the text (cut to width - 1 characters so a
     // terminator always fits) and zero padding.
@@ -189,5 +193,14 @@ class ByteWriter {
     size_t count_ = 0;
     bool ok_ = true;
 };
+
+// Zero-fills a text field after its terminator up to its width (nothing
+// when the text fills the width), so no stale byte reaches a file.
+inline void PadStringField(char* text, size_t width) {
+    size_t length = 0;
+    while (length < width && text[length] != '\0')
+        ++length;
+    if (length < width) std::memset(text + length, 0, width - length);
+}
 
 }  // namespace vantor

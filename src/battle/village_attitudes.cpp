@@ -15,7 +15,6 @@
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
 constexpr uint8_t kVillageDoubled = 0x02;
 
 uint8_t DoubleByte(uint8_t value) {

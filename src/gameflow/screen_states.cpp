@@ -5,25 +5,33 @@
 #include "base/text.hpp"
 #include "gameflow/dispatch.hpp"
 #include "gameflow/heartbeat.hpp"
+#include "gameflow/presets.hpp"
 #include "gameflow/random.hpp"
 #include "objects/game_data.hpp"
 #include "platform/events.hpp"
 #include "platform/video.hpp"
+#include "rules/tutorial.hpp"
+#include "screens/advisor.hpp"
 
 namespace vantor {
 namespace {
 bool g_no_governor = false;
 }  // namespace
 
-// Until the screen states are built, the row seeds the random generators
-// and makes the game-data object (which loads the type tables), nothing more.
+// Until the screen states are built, the row seeds the random generators,
+// makes the game-data object (which loads the type tables) and builds the
+// new-game presets.
 int GameInit() {
     ResetRandom();
     CreateGameData();
+    SetUpGamePresets();
+    ClearAdvisorFlags();
+    LoadTutorialFile();
     return 0;
 }
 
 int GameShutdown() {
+    SaveTutorialFile();
     DestroyGameData();
     return 0;
 }

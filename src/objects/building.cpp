@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "ai/computer_players.hpp"
+#include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
 #include "gameflow/setup_record.hpp"
@@ -434,6 +435,52 @@ int GameData::GetBuildingInfo(int32_t building_id, BuildingInfo* out) {
     out->tileX = static_cast<int16_t>(building->MapX() / kTileUnits);
     out->tileY = static_cast<int16_t>(building->MapY() / kTileUnits);
     return 0;
+}
+
+// --- the saved record ---
+
+int Building::Write(ByteWriter& out) {
+    int count = Thing::Write(out);
+    const size_t start = out.size();
+    out.U8(buildingType);
+    out.U8(level);
+    out.U8(orderLevel);
+    out.U8(buildingFlags);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int Building::Read(ByteReader& in) {
+    int count = Thing::Read(in);
+    const size_t start = in.position();
+    buildingType = in.U8();
+    level = in.U8();
+    orderLevel = in.U8();
+    buildingFlags = in.U8();
+    return count + static_cast<int>(in.position() - start);
+}
+
+// The amounts go in the slot order 0, 3, 1, 4, 2, 5, 6: the two tracks'
+// slots for the same unit class side by side, the leaders' last.
+constexpr int kTrainingAmountOrder[kTrainingSlots] = {0, 3, 1, 4, 2, 5, 6};
+
+int TrainingBuilding::Write(ByteWriter& out) {
+    int count = Building::Write(out);
+    const size_t start = out.size();
+    for (const uint8_t state : investState)
+        out.U8(state);
+    for (const int slot : kTrainingAmountOrder)
+        out.S32BE(investAmount[slot]);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int TrainingBuilding::Read(ByteReader& in) {
+    int count = Building::Read(in);
+    const size_t start = in.position();
+    for (uint8_t& state : investState)
+        state = in.U8();
+    for (const int slot : kTrainingAmountOrder)
+        investAmount[slot] = in.S32BE();
+    return count + static_cast<int>(in.position() - start);
 }
 
 // --- the building's operations ---

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 
+#include "base/bytes.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
@@ -25,6 +26,7 @@
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
+#include "rules/state_sections.hpp"
 #include "rules/trade_orders.hpp"
 
 namespace vantor {
@@ -324,6 +326,62 @@ int GameData::AddColonyProduction(int32_t colony_id) {
 
 int GameData::DeductColonyUpkeep(int32_t colony_id) {
     return ApplySums(colony_id, true, -1);
+}
+
+// --- the saved record ---
+
+int Colony::Write(ByteWriter& out) {
+    int count = Thing::Write(out);
+    const size_t start = out.size();
+    WriteNameField(out, name, sizeof(name));
+    out.S32BE(storeId);
+    out.S32BE(labor);
+    out.S32BE(laborExtra);
+    out.S32BE(laborCapacityTotal);
+    out.S32BE(laborDemandTotal);
+    for (const uint8_t count_of_kind : militia)
+        out.U8(count_of_kind);
+    out.U8(colonyFlags);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int Colony::Read(ByteReader& in) {
+    int count = Thing::Read(in);
+    const size_t start = in.position();
+    ReadTextField(in, name, sizeof(name));
+    storeId = in.S32BE();
+    labor = in.S32BE();
+    laborExtra = in.S32BE();
+    laborCapacityTotal = in.S32BE();
+    laborDemandTotal = in.S32BE();
+    for (uint8_t& count_of_kind : militia)
+        count_of_kind = in.U8();
+    colonyFlags = in.U8();
+    return count + static_cast<int>(in.position() - start);
+}
+
+int NativeVillage::Write(ByteWriter& out) {
+    int count = Colony::Write(out);
+    const size_t start = out.size();
+    out.U8(population);
+    out.U8(warriors[0]);
+    out.U8(warriors[1]);
+    out.Bytes(attitude, sizeof(attitude));
+    out.Bytes(playerMarks, sizeof(playerMarks));
+    out.U8(villageFlags);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int NativeVillage::Read(ByteReader& in) {
+    int count = Colony::Read(in);
+    const size_t start = in.position();
+    population = in.U8();
+    warriors[0] = in.U8();
+    warriors[1] = in.U8();
+    in.Bytes(attitude, sizeof(attitude));
+    in.Bytes(playerMarks, sizeof(playerMarks));
+    villageFlags = in.U8();
+    return count + static_cast<int>(in.position() - start);
 }
 
 // --- the colony's operations ---

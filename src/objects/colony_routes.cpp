@@ -27,8 +27,6 @@
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
-
 // Fields of a trade order (the record of game command 17).
 constexpr size_t kOrderPartnerRef = 4;
 constexpr size_t kOrderColonyId = 20;

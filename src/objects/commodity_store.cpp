@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
 #include "objects/game_data.hpp"
@@ -32,6 +33,25 @@ int32_t StoreLoad(const int32_t (&amounts)[kStoreCommodities]) {
     if (load > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (load < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(load);
+}
+
+// The store's record repeats the owner after the base part.
+int CommodityStore::Write(ByteWriter& out) {
+    int count = Thing::Write(out);
+    const size_t start = out.size();
+    out.U8(owner);
+    for (const int32_t amount : amounts)
+        out.S32BE(amount);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int CommodityStore::Read(ByteReader& in) {
+    int count = Thing::Read(in);
+    const size_t start = in.position();
+    owner = in.U8();
+    for (int32_t& amount : amounts)
+        amount = in.S32BE();
+    return count + static_cast<int>(in.position() - start);
 }
 
 const char* CommodityStore::GetTypeName() {

@@ -12,6 +12,7 @@
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "rules/trade_orders.hpp"
 
 namespace vantor {
 namespace {
@@ -54,6 +55,7 @@ GameData::GameData() {
     AllocateLandmarkTables();  // landmark table (count 0), map labels (all free)
     AllocateRouteTables();     // stored routes (all free)
     AllocatePathFinder();      // search workspace (idle, ring empty)
+    ResetTradeTables();        // order slots and shipments all free
 }
 
 GameData::~GameData() {

@@ -21,6 +21,10 @@ struct ColonyInfo;
 struct UnitInfo;
 struct UnitRoute;
 struct TrainingState;
+struct GameSettings;
+struct PlayerEntry;
+class ByteWriter;
+class ByteReader;
 
 class GameData {
   public:
@@ -155,16 +159,14 @@ class GameData {
     // --- unit requests (objects/unit_requests.cpp) ---
     // Puts a unit or store into a container (container -1: out of its
     // holder onto the map). Mode 1 checks (0 allowed, else a refusal text
-    // in buffer, which may be null), mode 2 carries it out.
-    int RequestTransfer(int mode, char* buffer, int player, int32_t container, int32_t thing);
+    // in reason, which may be null), mode 2 carries it out.
+    int RequestTransfer(int mode, std::string* reason, int player, int32_t container,
+                        int32_t thing);
     // Sets a unit moving to the packed destination (x low 16 bits, y high
     // 16 bits, map units) at once, without queueing. 0.
     int ApplyMoveOrder(int player, int32_t unit, uint32_t destination);
 
     // --- unit orders (objects/unit_commands.cpp, objects/unit_requests.cpp) ---
-    // The longest text RequestTransfer writes into its buffer, terminator
-    // included; a non-null buffer must hold this many bytes.
-    static constexpr size_t kTransferTextSize = 256;
     // A unit of the class and level in the building (-1 none). position is
     // packed (x low 16 bits, y high 16 bits, map units); all ones takes the
     // default place beside the building. Mode 1: 0 allowed (reason gets the
@@ -246,10 +248,88 @@ class GameData {
     // of range, or the append failed).
     int SendTrainingStateCommand(int player, int32_t building_id, const TrainingState& state);
 
-    // --- game header (rules/, until the game object is built) ---
-    // The game's turn counter.
+    // --- game header and settings (rules/game_header.cpp) ---
+    // Takes the record's name (its first 31 bytes), drops one trailing '.',
+    // and stores it when at most 30 characters (else counted, unchanged).
+    void SetGameName(const char* name);
+    const char* GetGameName();
+    // The two 16-bit turn counters (read back as signed 16-bit values).
     int GetTurn();
     void SetTurn(int turn);
+    int GetProcessedTurn();
+    void SetProcessedTurn(int turn);
+    void SetGameOver(int flag);
+    int IsGameOver();
+    void SetGameId(int32_t id);
+    int32_t GetGameId();
+    void SetGameVersion(int32_t version);
+    int32_t GetGameVersion();
+    void SetStateCrc(int32_t crc);
+    int32_t GetStateCrc();
+    void SetGameSettings(const GameSettings& settings);
+    GameSettings* GetGameSettings();
+    // Command 34's handler is ApplyTurnTimeCommand (command_handlers.hpp).
+
+    // --- turn rules (rules/turn_rules.cpp) ---
+    // The new-game reset; 0.
+    int ResetGame();
+    // The start of a player's turn on this machine; 0.
+    int BeginPlayerTurn(int player);
+    // The end-of-turn step, after all players' orders; 0.
+    int ProcessTurn();
+
+    // --- player table (rules/players.cpp) ---
+    int GetPlayerCount();
+    // Copies the entry to its slot index (0..6), replacing what was there,
+    // and raises the count; the slot index, or -1 (counted) when the index
+    // is outside 0..6.
+    int AddPlayer(const PlayerEntry& entry);
+    // The first entry among 0 .. count - 1 with the slot index, or null
+    // (counted).
+    PlayerEntry* FindPlayer(int slot);
+    const char* GetPlayerName(int owner);
+    // Command 41 (name cut to 29 characters) and command 43; 0, or -1 when
+    // the append failed.
+    int SendPlayerNameCommand(int player, const char* name);
+    int SendFederationCommand(int mode, std::string* reason, int player, int32_t setting);
+    void ChooseStartPositions();
+
+    // --- tutorial state (rules/tutorial.cpp) ---
+    // Replaces any pending command 35 with the player's block; 0, or -1
+    // when the append failed.
+    int SendTutorialStateCommand(int player);
+
+    // --- scores (rules/scoring.cpp) ---
+    int32_t GetPlayerScore(int player);
+
+    // --- saved-state sections (rules/state_sections.cpp) ---
+    // Each writer writes its section into the writer (count-only when the
+    // writer has no block) and returns the bytes; each reader reads its
+    // section from a reader bounded by the chunk and returns the bytes it
+    // consumed, or -1 when the section is damaged (a count or tag out of
+    // range): the load must not go on.
+    int WriteThings(ByteWriter& out);
+    int ReadThings(ByteReader& in);
+    // Destroys every thing in the list, empties the list and the id cache.
+    void DestroyAllThings();
+    int WriteBattles(ByteWriter& out);
+    int ReadBattles(ByteReader& in);
+    int WriteTradeTables(ByteWriter& out);
+    int ReadTradeTables(ByteReader& in);
+    int WritePlayerStates(ByteWriter& out);
+    int ReadPlayerStates(ByteReader& in);
+    int WriteLandmarks(ByteWriter& out);
+    int ReadLandmarks(ByteReader& in);
+    int WriteRoutes(ByteWriter& out);
+    int ReadRoutes(ByteReader& in);
+    int WriteTurnTimes(ByteWriter& out);
+    int ReadTurnTimes(ByteReader& in);
+    int WriteTutorialState(ByteWriter& out);
+    int ReadTutorialState(ByteReader& in);
+    // After a load: every container chain ends (a thing in a cycle is put
+    // on the map, counted) and every id a thing names resolves (else it is
+    // cleared, counted). The number of repairs.
+    int CheckLoadedThings();
 };
 
 // The one game-data object, made by the "Game" start-up row; null before.

@@ -31,8 +31,6 @@
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
-
 // Finding mountains.
 constexpr int kScanLow = 5;
 constexpr int kScanHigh = 250;
@@ -588,6 +586,16 @@ void LandmarkTable::ClaimIfExplored(int player, int x, int y) {
         record.discoverer = kLandmarkNaming;
         ShowDiscoveryDialog(i, x, y);
     }
+}
+
+int LandmarkTable::CountDiscoveredBy(int player) {
+    if (g_table == nullptr) return 0;
+    int found = 0;
+    const int used = g_table->InUse();
+    for (int i = 0; i < used; ++i) {
+        if (g_table->records[i].discoverer == player) ++found;
+    }
+    return found;
 }
 
 int LandmarkTable::GetHighestPeakOwner() {

@@ -84,6 +84,8 @@ class LandmarkTable {
     // the named river with the most tiles; -1 when there is none.
     static int GetHighestPeakOwner();
     static int GetLongestRiverOwner();
+    // The number of landmarks in use whose discoverer is the player.
+    static int CountDiscoveredBy(int player);
 };
 
 // The one table; null before the game data allocated it.

@@ -15,6 +15,7 @@
 #include "gameflow/setup_record.hpp"
 #include "gameflow/status_text.hpp"
 #include "objects/building.hpp"
+#include "objects/building_placement.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -377,107 +378,25 @@ bool IsVillageSiteOpen(GameData* game, int x, int y) {
     return true;
 }
 
-uint8_t SaturatingIncrement(uint8_t value) {
-    return value == UINT8_MAX ? value : static_cast<uint8_t>(value + 1);
-}
-
-// Founds a native village with its store at the tile, as the founding
-// command's handler does for the native tribes: the nearest tribe's name,
-// attitudes drawn around the tribe's base, a drawn population and its
-// warriors. Answers the village, or null (counted) when the pool is full.
-//
-// Until the founding and building requests exist, the village and its City
-// Center are created here directly, with the ids and draws in the order
-// those requests use; no command is queued for them.
-NativeVillage* FoundNativeVillage(int tile_x, int tile_y) {
-    const int32_t store_id = NewThingId(kIdCreators - 1);
-    const int32_t village_id = NewThingId(kIdCreators - 1);
-    const int32_t map_x = tile_x * kTileUnits;
-    const int32_t map_y = tile_y * kTileUnits;
-
-    CommodityStore* store = NewThing<CommodityStore>();
-    if (store == nullptr) return nullptr;
-    store->owner = kOwnerNatives;
-    if (RegisterThing(store, store_id, kKindStore) < 0) {
-        DeleteThing(store);
-        return nullptr;
-    }
-    NativeVillage* village = NewThing<NativeVillage>();
+// Founds a native village with its store at the tile and places its City
+// Center there, through the founding and building requests in mode 2: the
+// commands are queued and their handlers, run at once, make the village
+// (tribe, name, attitudes, population and warriors drawn from the game's
+// generator) and its level-0 City Center, exactly as on every machine that
+// replays them. Answers the village, or null when it was not made (a full
+// pool or a refused command, counted by the handlers).
+NativeVillage* FoundNativeVillage(GameData* game, int tile_x, int tile_y) {
+    const uint32_t tile = PackTile(tile_x, tile_y);
+    const int32_t village_id =
+        game->RequestFoundColony(2, nullptr, kOwnerNatives, kNoThing, nullptr, tile);
+    Thing* thing = village_id != kNoThing ? FindThingById(village_id) : nullptr;
+    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
+    auto* village = dynamic_cast<NativeVillage*>(thing);
     if (village == nullptr) return nullptr;
-
-    const int tribe = FindNearestTribe(map_x, map_y);
-    const char* name = GetString(StringKey("NTNA") + static_cast<uint32_t>(tribe));
-    for (int i = 0; i + 1 < kThingNameLength && name[i] != '\0'; ++i)
-        village->name[i] = name[i];
-
-    const int difficulty = GetGameSettings().difficulty;
-    for (int p = 0; p < kVillagePlayers; ++p) {
-        int64_t a = g_tribe_attitudes[p][tribe];
-        for (int k = 0; k < 3; ++k)
-            a += static_cast<int64_t>(Draw() % 60) - 30;
-        a -= static_cast<int64_t>(difficulty - 2) * 15;
-        village->attitude[p] = static_cast<uint8_t>(std::clamp<int64_t>(a, 0, 200));
+    if (game->RequestBuilding(2, nullptr, kOwnerNatives, village_id, kCityCenter, tile, 0) < 0) {
+        CountAnomaly();
     }
-    const uint32_t range = static_cast<uint32_t>(std::max(difficulty + 10, 0));
-    village->population =
-        static_cast<uint8_t>(std::min<uint32_t>(RandomRange(GetGameRandom(), range) + 4, 255));
-    if (RegisterThing(village, village_id, kKindColony) < 0) {
-        DeleteThing(village);
-        return nullptr;
-    }
-    for (int i = 0; i < village->population; ++i) {
-        const int k = RandomRange(GetGameRandom(), 100) < 60 ? 0 : 1;
-        village->warriors[k] = SaturatingIncrement(village->warriors[k]);
-    }
-
-    village->owner = kOwnerNatives;
-    store->containerId = village->GetId();
-    village->storeId = store->GetId();
-    village->labor = 10 * village->population;
-    village->laborCapacityTotal = 0;
-    village->laborDemandTotal = 0;
-    village->laborExtra = 0;
-    village->x = map_x * 65536;
-    village->y = map_y * 65536;
-    village->containerId = kNoThing;
-    store->x = village->x;
-    store->y = village->y;
     return village;
-}
-
-// Places the village's City Center on its own tile, as the building
-// command's handler does: paid from the store (nothing for a City Center
-// of the tribes), level 0, footprint marked taken, labor figures raised.
-void BuildVillageCenter(NativeVillage* village, int tile_x, int tile_y) {
-    const int32_t building_id = NewThingId(kIdCreators - 1);
-    Thing* store = FindThingById(village->storeId);
-    auto* amounts = store != nullptr && store->kind == kKindStore
-                        ? static_cast<CommodityStore*>(store)->amounts
-                        : nullptr;
-    for (int c = 0; c < kStoreCommodities && amounts != nullptr; ++c)
-        amounts[c] -= GetBuildingTypeCost(kOwnerNatives, 0, 1, c);
-    Building* center = NewThing<Building>();
-    if (center == nullptr) return;
-    center->owner = village->owner;
-    center->containerId = village->GetId();
-    center->x = tile_x * kTileUnits * 65536;
-    center->y = tile_y * kTileUnits * 65536;
-    center->buildingType = 0;
-    center->level = 0;
-    if (RegisterThing(center, building_id, kKindBuilding) < 0) {
-        DeleteThing(center);
-        return;
-    }
-    InvalidateBuildingDisplays();
-    const BuildingType* row = GetBuildingTypeRow(0, 1);
-    if (row != nullptr) {
-        for (int j = 0; j < row->height; ++j) {
-            for (int i = 0; i < row->width; ++i)
-                SetTileOccupied(tile_x + i, tile_y + j);
-        }
-    }
-    village->laborCapacityTotal += GetBuildingTypeLaborCapacity(kOwnerNatives, 0, 1);
-    village->laborDemandTotal += GetBuildingTypeLaborDemand(kOwnerNatives, 0, 1);
 }
 
 }  // namespace
@@ -604,7 +523,7 @@ void GameData::SetUpMapGeneration() {
             }
         }
     }
-    const GameSettings& settings = GetGameSettings();
+    const GameSettings& settings = vantor::GetGameSettings();
     const struct {
         int32_t count;
         uint8_t terrain;
@@ -1151,7 +1070,7 @@ int GameData::ComputeTileSlopes() {
 // --- tribes and villages ---
 
 void GameData::PlaceNativeVillages() {
-    const GameSettings& settings = GetGameSettings();
+    const GameSettings& settings = vantor::GetGameSettings();
     for (int i = 0; i < kTribes; ++i) {
         g_tribe_centres[i].x = static_cast<int16_t>(Draw() & 255);
         g_tribe_centres[i].y = static_cast<int16_t>(Draw() & 255);
@@ -1176,9 +1095,7 @@ void GameData::PlaceNativeVillages() {
         const int x = static_cast<int>(r1 % kVillageRange) + kVillageBorder;
         const int y = static_cast<int>(r2 % kVillageRange) + kVillageBorder;
         if (!IsVillageSiteOpen(this, x, y)) continue;
-        NativeVillage* village = FoundNativeVillage(x, y);
-        if (village == nullptr) return;  // the pool is full (counted)
-        BuildVillageCenter(village, x, y);
+        if (FoundNativeVillage(this, x, y) == nullptr) return;  // counted by the handlers
         ++placed;
     }
 }

@@ -12,6 +12,7 @@
 #include "base/guard.hpp"
 #include "gameflow/random.hpp"
 #include "gameflow/setup_record.hpp"
+#include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -502,6 +503,37 @@ TEST_F(NativeVillageTest, SameSeedPlacesTheSameVillages) {
         runs.push_back(facts);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(NativeVillageTest, VillagesComeFromQueuedFoundingAndBuildingCommands) {
+    UseSettings(0, 30, 40);
+    GetGameSettings().native_villages = 5;
+    Generate(4711);
+    ClearCommandQueue();
+    GetGameData()->PlaceNativeVillages();
+    const std::vector<Placed> villages = Villages();
+    ASSERT_EQ(villages.size(), 5u);
+    // Per village its founding, then its City Center, issued for the tribes.
+    std::vector<int> kinds;
+    for (uint8_t* c = GetCommandBuffer(); c != nullptr && GetCommandBytesUsed() > 0;
+         c = NextCommand(c)) {
+        kinds.push_back(GetCommandKind(c));
+        EXPECT_EQ(GetCommandPlayer(c), kOwnerNatives);
+    }
+    std::vector<int> expected;
+    for (size_t i = 0; i < villages.size(); ++i)
+        expected.insert(expected.end(), {kCommandFoundColony, kCommandBuild});
+    EXPECT_EQ(kinds, expected);
+    // Running them again, as a replay of the turn does, makes nothing twice.
+    const int things = GetThingCount();
+    GetGameData()->RunCommands(1);
+    GetGameData()->RunCommands(2);
+    EXPECT_EQ(Villages().size(), 5u);
+    EXPECT_EQ(GetThingCount(), things);
+    for (const Placed& placed : Villages()) {
+        ASSERT_NE(placed.center, nullptr);
+        EXPECT_EQ(placed.center->level, 0);
+    }
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include "objects/thing.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "rules/players.hpp"
 
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
 constexpr int kMaxExploreNotes = 40;
 constexpr int kNoteReach = 8;  // tiles (|dx| + |dy|)
 constexpr int kMaxEdgeActions = 200;

@@ -108,16 +108,26 @@ Leader::~Leader() = default;
 
 // --- the base class's own operations ---
 
-// Placeholder until the saved-game encoding of things is built: a thing
-// writes and reads nothing yet (counted), and gives a byte count of 0.
-int Thing::Write(ByteWriter&) {
-    CountAnomaly();
-    return 0;
+// The base part of every class record: owner, container, position and the
+// kind byte, big-endian.
+int Thing::Write(ByteWriter& out) {
+    const size_t start = out.size();
+    out.U8(owner);
+    out.S32BE(containerId);
+    out.S32BE(x);
+    out.S32BE(y);
+    out.U8(kind);
+    return static_cast<int>(out.size() - start);
 }
 
-int Thing::Read(ByteReader&) {
-    CountAnomaly();
-    return 0;
+int Thing::Read(ByteReader& in) {
+    const size_t start = in.position();
+    owner = in.U8();
+    containerId = in.S32BE();
+    x = in.S32BE();
+    y = in.S32BE();
+    kind = in.U8();
+    return static_cast<int>(in.position() - start);
 }
 
 int Thing::Select() {

@@ -235,6 +235,8 @@ class Building : public Thing {
   public:
     Building();
     ~Building() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     uint8_t buildingType = 0;   // 0..11
     uint8_t level = 0;          // 0 under construction, then 1..4
@@ -290,6 +292,8 @@ class TrainingBuilding : public Building {
   public:
     TrainingBuilding();
     ~TrainingBuilding() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     uint8_t investState[kTrainingSlots] = {};
     int32_t investAmount[kTrainingSlots] = {};
@@ -301,6 +305,8 @@ class Colony : public Thing {
   public:
     Colony();
     ~Colony() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     char name[kThingNameLength] = {};
     int32_t storeId = -1;            // its CommodityStore
@@ -386,6 +392,8 @@ class NativeVillage : public Colony {
   public:
     NativeVillage();
     ~NativeVillage() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     uint8_t population = 0;
     uint8_t warriors[2] = {};
@@ -407,6 +415,8 @@ class CommodityStore : public Thing {
   public:
     CommodityStore();
     ~CommodityStore() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     int32_t amounts[kStoreCommodities] = {};  // Gold, Metal, Goods, Woods, Crops
 
@@ -443,6 +453,8 @@ class Unit : public Thing {
   public:
     Unit();
     ~Unit() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     char name[kThingNameLength] = {};
     int32_t movesLeft = 0;
@@ -516,6 +528,8 @@ class Leader : public Unit {
   public:
     Leader();
     ~Leader() override;
+    int Write(ByteWriter& out) override;  // 0
+    int Read(ByteReader& in) override;    // 1
 
     // 0 experience steps, 1 chosen value - 3, 2 army size, 3 speed,
     // 4, 5 reputation.

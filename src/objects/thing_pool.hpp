@@ -59,6 +59,17 @@ Thing* UnregisterThing(int32_t id);
 int GetThingCount();
 // The list itself, in registration order (holes have id -2).
 ThingListEntry* GetThingList();
+// Calls visit(thing) for every registered thing in list order; the count is
+// read again each step, so things added on the way are visited.
+template <class F>
+void ForEachListedThing(F visit) {
+    ThingListEntry* list = GetThingList();
+    if (list == nullptr) return;
+    for (int i = 0; i < GetThingCount(); ++i) {
+        if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
+        visit(list[i].thing);
+    }
+}
 Thing* LookupThing(int32_t id);
 Thing* FindThingById(int32_t id);
 

@@ -368,15 +368,27 @@ TEST_F(ThingTest, DefaultSlotsAnswerNeutralValues) {
     EXPECT_EQ(AnomalyCount - before, 2u);
 }
 
-TEST_F(ThingTest, WriteAndReadAreNotYetEncoded) {
+TEST_F(ThingTest, TheBaseRecordIsFourteenBigEndianBytes) {
     auto* thing = Make<Thing>(kKindUnit);
-    uint8_t bytes[16] = {};
+    thing->owner = 3;
+    thing->containerId = -2;
+    thing->x = 0x01020304;
+    thing->y = 0x0A0B0C0D;
+    uint8_t bytes[14] = {};
     ByteWriter out(bytes, sizeof(bytes));
+    EXPECT_EQ(thing->Write(out), 14);
+    const uint8_t expected[14] = {3, 0xFF, 0xFF, 0xFF, 0xFE, 1,    2,
+                                  3, 4,    0x0A, 0x0B, 0x0C, 0x0D, kKindUnit};
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof(bytes)), 0);
+
+    auto* copy = Make<Thing>(kKindBuilding);
     ByteReader in(bytes, sizeof(bytes));
-    const uint32_t before = AnomalyCount;
-    EXPECT_EQ(thing->Write(out), 0);
-    EXPECT_EQ(thing->Read(in), 0);
-    EXPECT_EQ(AnomalyCount - before, 2u);
+    EXPECT_EQ(copy->Read(in), 14);
+    EXPECT_EQ(copy->owner, 3);
+    EXPECT_EQ(copy->containerId, -2);
+    EXPECT_EQ(copy->x, 0x01020304);
+    EXPECT_EQ(copy->y, 0x0A0B0C0D);
+    EXPECT_EQ(copy->kind, kKindUnit);
 }
 
 }  // namespace

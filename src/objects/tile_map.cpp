@@ -21,7 +21,6 @@ namespace vantor {
 namespace {
 
 constexpr uint32_t kMapTag = 0x504D4157u;  // "WAMP"
-constexpr int kPlayerSlots = 7;
 
 // Exploration touches only tiles 2..253 on both axes.
 constexpr int kExploreLow = 2;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/computer_players.hpp"
+#include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
 #include "base/string_table.hpp"
@@ -30,13 +31,14 @@
 #include "objects/type_tables.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
+#include "rules/state_sections.hpp"
+#include "screens/advisor.hpp"
 #include "screens/map_display.hpp"
 #include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
 // Longest walk of a container chain or of nested contents: every thing
 // holds one pool slot, so a longer walk can only go round a cycle.
 constexpr int kMaxChainSteps = kThingSlots;
@@ -558,6 +560,61 @@ void GameData::RemoveMarkedUnits() {
     for (int32_t id : marked) {
         if (Unit* unit = AsUnit(LookupThing(id))) unit->Destroy();
     }
+}
+
+// --- the saved records ---
+
+int Unit::Write(ByteWriter& out) {
+    int count = Thing::Write(out);
+    const size_t start = out.size();
+    WriteNameField(out, name, sizeof(name));
+    out.U8(unitClass);
+    out.U8(level);
+    out.S16BE(destX);
+    out.S16BE(destY);
+    out.S32BE(movesLeft);
+    out.U8(routeStep);
+    out.U8(experience);
+    out.U8(damage);
+    out.U8(unitFlags);
+    out.U8(activity);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int Unit::Read(ByteReader& in) {
+    int count = Thing::Read(in);
+    const size_t start = in.position();
+    ReadTextField(in, name, sizeof(name));
+    unitClass = in.U8();
+    level = in.U8();
+    destX = in.S16BE();
+    destY = in.S16BE();
+    movesLeft = in.S32BE();
+    routeStep = in.U8();
+    experience = in.U8();
+    damage = in.U8();
+    unitFlags = in.U8();
+    activity = in.U8();
+    return count + static_cast<int>(in.position() - start);
+}
+
+// The skills go second, first, third, fourth, fifth, then the sixth.
+constexpr int kLeaderSkillOrder[kLeaderSkills] = {1, 0, 2, 3, 4, 5};
+
+int Leader::Write(ByteWriter& out) {
+    int count = Unit::Write(out);
+    const size_t start = out.size();
+    for (const int skill : kLeaderSkillOrder)
+        out.U8(skills[skill]);
+    return count + static_cast<int>(out.size() - start);
+}
+
+int Leader::Read(ByteReader& in) {
+    int count = Unit::Read(in);
+    const size_t start = in.position();
+    for (const int skill : kLeaderSkillOrder)
+        skills[skill] = in.U8();
+    return count + static_cast<int>(in.position() - start);
 }
 
 // --- Unit: numbers and contents ---

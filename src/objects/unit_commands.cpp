@@ -24,6 +24,7 @@
 #include "objects/type_tables.hpp"
 #include "objects/unit.hpp"
 #include "rules/players.hpp"
+#include "screens/advisor.hpp"
 #include "screens/map_screen_notices.hpp"
 
 namespace vantor {
@@ -344,9 +345,10 @@ int CheckOrderRecord(int player, int unit_class, int level, int32_t building_id,
     return 0;
 }
 
-// Makes and registers the unit of a build or recruit record's mode-2 run.
-Unit* CreateOrderedUnit(int player, int unit_class, int level, int32_t x, int32_t y, int32_t id,
-                        int32_t container) {
+}  // namespace
+
+Unit* CreateUnitAt(int player, int unit_class, int level, int32_t x, int32_t y, int32_t id,
+                   int32_t container) {
     if (!ValidMapPoint(x, y) || id < 0) {
         CountAnomaly();
         return nullptr;
@@ -375,8 +377,6 @@ Unit* CreateOrderedUnit(int player, int unit_class, int level, int32_t x, int32_
     EnableNextUnitCheck();
     return unit;
 }
-
-}  // namespace
 
 // --- unit limits ---
 
@@ -710,9 +710,9 @@ int ApplyBuildUnitCommand(int mode, uint8_t* command) {
         return -1;
     }
     if (building != nullptr) SetOrderNibble(building, 0);
-    Unit* unit = CreateOrderedUnit(player, unit_class, level, ReadS16(command + kBuildUnitX),
-                                   ReadS16(command + kBuildUnitY), ReadS32(command + kBuildUnitId),
-                                   ReadS32(command + kBuildUnitContainer));
+    Unit* unit = CreateUnitAt(player, unit_class, level, ReadS16(command + kBuildUnitX),
+                              ReadS16(command + kBuildUnitY), ReadS32(command + kBuildUnitId),
+                              ReadS32(command + kBuildUnitContainer));
     if (unit == nullptr) return -1;
     if (unit_class == kUnitClassLeader) {
         const char* name = PickDefaultLeaderName(player);
@@ -738,9 +738,9 @@ int ApplyRecruitLeaderCommand(int mode, uint8_t* command) {
         return -1;
     }
     if (building != nullptr) SetOrderNibble(building, 0);
-    Unit* unit = CreateOrderedUnit(player, kUnitClassLeader, level, ReadS16(command + kRecruitX),
-                                   ReadS16(command + kRecruitY), ReadS32(command + kRecruitId),
-                                   ReadS32(command + kRecruitContainer));
+    Unit* unit = CreateUnitAt(player, kUnitClassLeader, level, ReadS16(command + kRecruitX),
+                              ReadS16(command + kRecruitY), ReadS32(command + kRecruitId),
+                              ReadS32(command + kRecruitContainer));
     auto* leader = dynamic_cast<Leader*>(unit);
     if (leader == nullptr) return -1;
     TakeName(leader, command + kRecruitName);

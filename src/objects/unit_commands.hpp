@@ -11,6 +11,16 @@
 
 namespace vantor {
 
+class Unit;
+
+// Makes and registers a unit (a leader for class 6) of the player with the
+// id at a map position (integer halves), its destination its position, in
+// the container (-1 none; a holder that is gone leaves it on the map,
+// counted), with the moves of its type; null when the position or id is
+// unusable, the pool is full or the id cannot be registered.
+Unit* CreateUnitAt(int player, int unit_class, int level, int32_t x, int32_t y, int32_t id,
+                   int32_t container);
+
 // Command 3, build unit.
 constexpr size_t kBuildUnitClass = 4;  // int16
 constexpr size_t kBuildUnitLevel = 6;  // int16

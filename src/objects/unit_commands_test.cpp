@@ -590,8 +590,8 @@ TEST_F(UnitOrdersTest, TurnSyncCommandsFrameTheQueue) {
 class TransferTest : public UnitOrdersTest {
   protected:
     std::string Check(int32_t container, int32_t thing) {
-        char text[GameData::kTransferTextSize];
-        result_ = game_->RequestTransfer(1, text, 0, container, thing);
+        std::string text = "stale";
+        result_ = game_->RequestTransfer(1, &text, 0, container, thing);
         return text;
     }
     int result_ = -9;

@@ -30,8 +30,16 @@ constexpr int32_t kSecondTrackThresholds[kTableLevels] = {0,     500,   1500,  3
 constexpr int32_t kLeaderThresholds[kTableLevels] = {0,     2000,  4000,   8000,   16000,
                                                      32000, 64000, 128000, 256000, 512000};
 
-uint8_t g_levels[kPlayers][kClassTracks] = {};
-int32_t g_points[kPlayers][kClassTracks] = {};
+static_assert(kClassTracks == kClassLevelEntries);
+
+// The levels and points live in the players' records (rules/players.hpp);
+// callers check the player and the track first.
+uint8_t& LevelRef(int player, int track) {
+    return GetPlayerState(player)->classLevels[track];
+}
+int32_t& PointsRef(int player, int track) {
+    return GetPlayerState(player)->classPoints[track];
+}
 
 bool IsPlayer(int player) {
     return player >= 0 && player < kPlayers;
@@ -55,10 +63,10 @@ int TrackOf(int unit_class, bool second) {
 }
 
 int LevelOf(int player, int track) {
-    return IsPlayer(player) && IsTrack(track) ? g_levels[player][track] : 0;
+    return IsPlayer(player) && IsTrack(track) ? LevelRef(player, track) : 0;
 }
 int32_t PointsOf(int player, int track) {
-    return IsPlayer(player) && IsTrack(track) ? g_points[player][track] : 0;
+    return IsPlayer(player) && IsTrack(track) ? PointsRef(player, track) : 0;
 }
 
 // The cost of the track's next level, by the current level.
@@ -72,11 +80,11 @@ int32_t NextCostOfTrack(int player, int track) {
 // Raises the track's level while its points reach the next cost. The level
 // stops at its highest value; the points then stay where they are.
 void RaiseLevels(int player, int track) {
-    while (g_levels[player][track] < kMaxClassLevel) {
+    while (LevelRef(player, track) < kMaxClassLevel) {
         const int32_t cost = NextCostOfTrack(player, track);
-        if (cost <= 0 || g_points[player][track] < cost) break;
-        g_points[player][track] -= cost;
-        ++g_levels[player][track];
+        if (cost <= 0 || PointsRef(player, track) < cost) break;
+        PointsRef(player, track) -= cost;
+        ++LevelRef(player, track);
     }
 }
 
@@ -120,7 +128,7 @@ void PayTracks(TrainingBuilding* building, CommodityStore* store, int player) {
             state = kTrainingIdle;
             continue;
         }
-        g_points[player][track] = SaturatingAdd(g_points[player][track], amount);
+        PointsRef(player, track) = SaturatingAdd(PointsRef(player, track), amount);
         store->amounts[kGold] -= amount;
         if (state == kTrainingPayOnce) state = kTrainingIdle;
         RaiseLevels(player, track);
@@ -212,7 +220,7 @@ int GetTrackLevel(int player, int track) {
         CountAnomaly();
         return 0;
     }
-    return g_levels[player][track];
+    return LevelRef(player, track);
 }
 
 int32_t GetTrackPoints(int player, int track) {
@@ -220,7 +228,7 @@ int32_t GetTrackPoints(int player, int track) {
         CountAnomaly();
         return 0;
     }
-    return g_points[player][track];
+    return PointsRef(player, track);
 }
 
 void SetTrackLevel(int player, int track, int level) {
@@ -228,7 +236,7 @@ void SetTrackLevel(int player, int track, int level) {
         CountAnomaly();
         return;
     }
-    g_levels[player][track] = static_cast<uint8_t>(std::clamp(level, 0, kMaxClassLevel));
+    LevelRef(player, track) = static_cast<uint8_t>(std::clamp(level, 0, kMaxClassLevel));
 }
 
 void SetTrackPoints(int player, int track, int32_t points) {
@@ -236,14 +244,14 @@ void SetTrackPoints(int player, int track, int32_t points) {
         CountAnomaly();
         return;
     }
-    g_points[player][track] = std::max<int32_t>(points, 0);
+    PointsRef(player, track) = std::max<int32_t>(points, 0);
 }
 
 void ResetClassLevels() {
     for (int p = 0; p < kPlayers; ++p) {
         for (int t = 0; t < kClassTracks; ++t) {
-            g_levels[p][t] = 0;
-            g_points[p][t] = 0;
+            LevelRef(p, t) = 0;
+            PointsRef(p, t) = 0;
         }
     }
 }

@@ -11,8 +11,11 @@
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
 #include "gameflow/current_player.hpp"
+#include "objects/building_placement.hpp"
+#include "objects/colony_commands.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -36,13 +39,6 @@ enum class TransferVerdict {
 
 const char* Text(const char (&key)[5]) {
     return GetString(StringKey(key));
-}
-
-std::string Format(const char* format, const char* text) {
-    std::string out(kMaxFormatLength + 1, '\0');
-    const int written = FormatText(out.data(), out.size(), format, text);
-    out.resize(written < 0 ? 0 : static_cast<size_t>(written));
-    return out;
 }
 
 Unit* AsUnit(Thing* thing) {
@@ -152,14 +148,14 @@ TransferCheck CheckTransfer(int player, int32_t container_id, int32_t thing_id) 
                     static_cast<int64_t>(holder->GetCargoLoad()) + thing->GetTotalLoad();
                 if (holder->GetCapacity() < need) {
                     return Refuse(TransferVerdict::Refused,
-                                  Format(Text("LN26"), holder->GetName()).c_str());
+                                  FormatReason(Text("LN26"), holder->GetName()).c_str());
                 }
             } else if (holder_unit != nullptr) {
                 const int64_t need =
                     static_cast<int64_t>(thing->CountContents()) + holder->CountContents() + 1;
                 if (holder->GetMaxCarried() < need) {
                     return Refuse(TransferVerdict::Refused,
-                                  Format(Text("LN27"), holder->GetName()).c_str());
+                                  FormatReason(Text("LN27"), holder->GetName()).c_str());
                 }
             }
         }
@@ -173,23 +169,31 @@ TransferCheck CheckTransfer(int player, int32_t container_id, int32_t thing_id) 
     return check;
 }
 
-void CopyText(char* buffer, const std::string& text) {
-    if (buffer == nullptr) return;
-    const size_t length = text.size() < GameData::kTransferTextSize - 1
-                              ? text.size()
-                              : GameData::kTransferTextSize - 1;
-    text.copy(buffer, length);
-    buffer[length] = '\0';
+// The turn's unit-sync commands carry the holders of units only; a store
+// that changed hands queues its new state at once, so the other machines
+// see the goods where this one does. The record holds amounts of 0..65,535;
+// a store beyond that is not sent (counted) rather than cut down here too.
+void ShareStoreTransfer(Thing* thing) {
+    if (thing->kind != kKindStore) return;
+    auto* store = dynamic_cast<CommodityStore*>(thing);
+    if (store == nullptr) return;
+    for (int32_t amount : store->amounts) {
+        if (amount < 0 || amount > UINT16_MAX) {
+            CountAnomaly();
+            return;
+        }
+    }
+    SendStoreStateCommand(thing->GetId());
 }
 
 }  // namespace
 
-int GameData::RequestTransfer(int mode, char* buffer, int player, int32_t container,
+int GameData::RequestTransfer(int mode, std::string* reason, int player, int32_t container,
                               int32_t thing_id) {
-    if (buffer != nullptr) buffer[0] = '\0';
+    if (reason != nullptr) reason->clear();
     const TransferCheck check = CheckTransfer(player, container, thing_id);
     if (mode == 1) {
-        CopyText(buffer, check.text);
+        if (reason != nullptr) *reason = check.text;
         return check.result;
     }
     // Whatever rule refused it, a transfer that would lose the thing or close
@@ -226,6 +230,7 @@ int GameData::RequestTransfer(int mode, char* buffer, int player, int32_t contai
                 SetTileExplored(CurrentPlayerIndex, TileOf(unit->MapX()), TileOf(unit->MapY()));
             }
         }
+        ShareStoreTransfer(thing);
         UpdateSelectionPanel(nullptr, 1);
         return 0;
     }
@@ -234,6 +239,7 @@ int GameData::RequestTransfer(int mode, char* buffer, int player, int32_t contai
         return -1;
     }
     thing->containerId = container;
+    ShareStoreTransfer(thing);
     UpdateSelectionPanel(nullptr, 1);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "objects/unit.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
+#include "screens/advisor.hpp"
 #include "screens/map_screen_notices.hpp"
 
 namespace vantor {
@@ -573,7 +574,10 @@ TEST_F(UnitTest, AnExplorerWithNowhereToGoIsToldSoOnce) {
 TEST_F(UnitTest, AMoveOrderQueuesAPathSearch) {
     Unit* unit = MakeUnit(3, Centre(20), Centre(20));
     EXPECT_EQ(unit->OrderMove(kNoThing, 25, 20), 0);
-    EXPECT_EQ(GetMapScreenNoticeLog().lastAdvisorMessage, 16);
+    int shown = 0;
+    const int* messages = GetShownAdvisorMessages(&shown);
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(messages[shown - 1], 16);
     EXPECT_NE(PathFinder::GetRequestStatus(unit->GetId()), 0);
     EXPECT_EQ(unit->IsMoving(), 1);
 

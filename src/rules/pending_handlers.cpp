@@ -38,22 +38,6 @@ int ApplyTollPercentCommand(int, uint8_t*) {
     return 0;
 }
 
-int ApplyTurnTimeCommand(int, uint8_t*) {
-    return 0;
-}
-
-int ApplyTutorialStateCommand(int, uint8_t*) {
-    return 0;
-}
-
-int ApplyPlayerNameCommand(int, uint8_t*) {
-    return 0;
-}
-
-int ApplyFederationCommand(int, uint8_t*) {
-    return 0;
-}
-
 int ApplyAgreementAddCommand(int, uint8_t*) {
     return 0;
 }

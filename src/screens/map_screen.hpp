@@ -10,4 +10,7 @@ namespace vantor {
 // repaints nothing from the map.
 extern int32_t MapViewShown;
 
+// Centres the local player's map view on a map position (map units).
+void CentreViewOn(int32_t map_x, int32_t map_y);
+
 }  // namespace vantor

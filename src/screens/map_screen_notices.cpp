@@ -72,11 +72,6 @@ void ShowNoPathNotice(Thing* unit) {
     g_log.lastNoPathUnit = IdOf(unit);
 }
 
-void ShowAdvisorMessage(int message) {
-    ++g_log.advisorMessages;
-    g_log.lastAdvisorMessage = message;
-}
-
 const MapScreenNoticeLog& GetMapScreenNoticeLog() {
     return g_log;
 }

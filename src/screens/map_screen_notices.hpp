@@ -1,6 +1,6 @@
 // What the game rules tell the map screen about units: the next-unit
 // button, the area newly explored this frame, the unit that explored last,
-// village encounters, the no-path notice and the advisor's messages.
+// village encounters and the no-path notice.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,6 @@ void ShowVillageEncounter(Thing* unit, int32_t village_id);
 // re-plan for a computer player.
 void ShowNoPathNotice(Thing* unit);
 
-// Advisor message number, shown at most once per player.
-void ShowAdvisorMessage(int message);
-
 // What the notices above were given since the last reset (the map screen
 // reads nothing of it; tests do).
 struct MapScreenNoticeLog {
@@ -52,8 +49,6 @@ struct MapScreenNoticeLog {
     int32_t lastEncounterVillage = -1;
     int noPathNotices = 0;
     int32_t lastNoPathUnit = -1;
-    int advisorMessages = 0;
-    int lastAdvisorMessage = -1;
 };
 const MapScreenNoticeLog& GetMapScreenNoticeLog();
 

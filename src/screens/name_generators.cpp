@@ -12,31 +12,14 @@
 #include "objects/landmarks.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
+#include "rules/game_header.hpp"
 #include "rules/players.hpp"
 
 namespace vantor {
 namespace {
 
-constexpr int kPlayerSlots = 7;
 constexpr int kNationColumns = 7;  // nation types 0..5, then 7
 constexpr int kLastSuffix = 99;
-
-struct NameGroup {
-    char base[5];
-    int size;
-};
-
-// Groups 1..43 in order.
-constexpr NameGroup kGroups[kNameGroupCount] = {
-    {"DCNA", 26}, {"FCNA", 26}, {"ECNA", 26}, {"SCNA", 26}, {"PCNA", 26}, {"nCNA", 10},
-    {"NTNA", 21}, {"NMNA", 15}, {"SMNA", 10}, {"EMNA", 19}, {"FMNA", 14}, {"HMNA", 10},
-    {"PMNA", 10}, {"NRNA", 26}, {"SRNA", 12}, {"ERNA", 18}, {"FRNA", 17}, {"HRNA", 9},
-    {"PRNA", 11}, {"NRaA", 13}, {"SRgA", 8},  {"ERgA", 9},  {"FRaA", 10}, {"HRaA", 4},
-    {"PRgA", 9},  {"NReA", 12}, {"SReA", 17}, {"EReA", 12}, {"FReA", 13}, {"HReA", 13},
-    {"PReA", 14}, {"NLNA", 17}, {"SLNA", 17}, {"ELNA", 11}, {"FLNA", 10}, {"HLNA", 5},
-    {"PLNA", 5},  {"NSNA", 26}, {"SSNA", 12}, {"ESNA", 19}, {"FSNA", 12}, {"HSNA", 11},
-    {"PSNA", 12},
-};
 
 // Per list, the groups of nation types 0, 1, 2, 3, 4, 5 and 7.
 constexpr int kListGroups[][kNationColumns] = {
@@ -49,8 +32,10 @@ constexpr int kListGroups[][kNationColumns] = {
     {40, 42, 41, 43, 39, 38, 0},  // ships
 };
 
-// Syllables of the built-in names: a start and a middle chosen by the index
-// (every index of a group gives another pair) and an ending by the group.
+// Syllables of the built-in names, used for a key the string tables lack
+// (a table made for one purpose, or a data set without the name lists): a
+// start and a middle chosen by the index (every index of a group gives
+// another pair) and an ending by the group.
 constexpr const char* kStarts[8] = {"Val", "Mor", "Cas", "Ter", "Bren", "Lis", "Dor", "Ami"};
 constexpr const char* kMiddles[8] = {"a", "en", "i", "o", "ar", "el", "u", "an"};
 constexpr const char* kEndings[6] = {"ra", "mont", "dale", "via", "ton", "sco"};
@@ -60,6 +45,15 @@ std::string SyllableName(int group, int index) {
     name += kMiddles[(index / 8 + group) % 8];
     name += kEndings[group % 6];
     return name;
+}
+
+// The key of a group's base text (four characters, the first in the most
+// significant byte).
+uint32_t BaseKey(const char* base) {
+    uint32_t key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = (key << 8) | static_cast<unsigned char>(base[i]);
+    return key;
 }
 
 std::string_view FieldText(const char* field, size_t size) {
@@ -98,15 +92,17 @@ int GetNameGroup(NameList list, int nation_type) {
 }
 
 int GetNameGroupSize(int group) {
-    return group >= 1 && group <= kNameGroupCount ? kGroups[group - 1].size : 0;
+    int count = 0;
+    return GetNameGroupKeys(group, nullptr, &count) ? count : 0;
 }
 
 std::string GetNameText(int group, int index) {
-    if (index < 0 || index >= GetNameGroupSize(group)) return {};
-    const NameGroup& g = kGroups[group - 1];
+    const char* base = nullptr;
+    int count = 0;
+    if (!GetNameGroupKeys(group, &base, &count) || index < 0 || index >= count) return {};
     const char* text = nullptr;
     if (GetStringTable() != nullptr) {
-        text = GetString(StringKey(g.base) + static_cast<uint32_t>(index));
+        text = GetString(BaseKey(base) + static_cast<uint32_t>(index));
         if (text != nullptr && std::strcmp(text, "STRING NOT FOUND") == 0) text = nullptr;
     }
     std::string name = text != nullptr ? std::string(FieldText(text, kMaxStringLength))

@@ -1,0 +1,29 @@
+// The game-data object of a fuzz target: made once, in a fresh temporary
+// directory (named for the target and the process) that holds the data
+// set's type files and becomes the working directory, so targets that write
+// files write them there.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "objects/game_data.hpp"
+
+namespace vantor {
+
+inline GameData* MakeFuzzGameData(const char* target) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         (std::string("vantor_") + target + "_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path tables = fs::path(__FILE__).parent_path().parent_path() / "data" / "tables";
+    for (const char* name :
+         {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"})
+        fs::copy_file(tables / name, dir / name, fs::copy_options::overwrite_existing);
+    fs::current_path(dir);
+    return CreateGameData();
+}
+
+}  // namespace vantor
