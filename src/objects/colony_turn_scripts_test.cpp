@@ -135,13 +135,7 @@ class ColonyTurnScriptsTest : public GameDataThingTest {
     // Empties the things, the queue and the levels, paints the map and makes
     // player 0's colonist carrying a store: the same ids every time.
     void StartState() {
-        ThingListEntry* list = GetThingList();
-        for (int i = 0; i < GetThingCount(); ++i) {
-            if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
-            Thing* thing = list[i].thing;
-            list[i] = {kThingHole, nullptr};
-            DeleteThing(thing);
-        }
+        DeleteListedThings();
         ResetThingTables();
         ResetPlayers();
         ResetUnitCommandState();

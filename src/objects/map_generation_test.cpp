@@ -360,13 +360,7 @@ class NativeVillageTest : public MapGenerationTest {
 
     // Deletes every thing and restarts the id counters.
     static void RemoveAllThings() {
-        ThingListEntry* list = GetThingList();
-        for (int i = 0; i < GetThingCount(); ++i) {
-            if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
-            Thing* thing = list[i].thing;
-            list[i] = {kThingHole, nullptr};
-            DeleteThing(thing);
-        }
+        DeleteListedThings();
         ResetThingTables();
     }
 

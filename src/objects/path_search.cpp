@@ -760,6 +760,14 @@ int ApplyRouteCommand(int mode, uint8_t* command) {
         CountAnomaly();
         return 0;
     }
+    // A route is keyed by its unit: a player sets or clears only the routes
+    // of its own things (a key that names no thing is a unit gone or a
+    // search of its own, and harms nobody).
+    const Thing* keyed = LookupThing(route.unit);
+    if (keyed != nullptr && keyed->owner != GetCommandPlayer(command)) {
+        CountAnomaly();
+        return 0;
+    }
     for (int k = 0; k < kRouteTableSize; ++k) {
         UnitRoute& old = g_routes[k];
         if (old.state != route.state || old.unit != route.unit) continue;

@@ -411,6 +411,24 @@ TEST_F(PathSearchTest, TraceStopsAtOneHundredWaypoints) {
     EXPECT_EQ(sent.count, 100);
 }
 
+TEST_F(PathSearchTest, RouteCommandsTouchOnlyTheIssuersUnits) {
+    Unit* unit = Make<Unit>(kKindUnit, 1, 20 * 128 + 64, 20 * 128 + 64);
+    UnitRoute route;
+    route.state = 1;
+    route.unit = unit->GetId();
+    route.count = 2;
+    route.waypoints[1] = {21, 20};
+    uint8_t command[kCommandSizeRoute] = {kCommandRoute, 0};
+    EncodeUnitRoute(route, command + kCommandPayloadOffset);
+    const uint32_t anomalies = AnomalyCount;
+    ApplyRouteCommand(1, command);  // player 0 for player 1's unit
+    EXPECT_EQ(AnomalyCount - anomalies, 1u);
+    EXPECT_EQ(FindUnitRoute(unit->GetId(), -1), nullptr);
+    command[1] = 1;
+    ApplyRouteCommand(1, command);
+    EXPECT_NE(FindUnitRoute(unit->GetId(), 1), nullptr);
+}
+
 TEST_F(PathSearchTest, RouteCommandCarriesTheRequestsPlayer) {
     SetCurrentPlayer(3);
     ASSERT_EQ(Queue(40, 10, 10, 15, 12, kLandClass, 3), 1);

@@ -19,6 +19,17 @@
 
 namespace vantor {
 
+// Deletes every listed thing and leaves a hole in its entry.
+inline void DeleteListedThings() {
+    ThingListEntry* list = GetThingList();
+    for (int i = 0; i < GetThingCount(); ++i) {
+        if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
+        Thing* thing = list[i].thing;
+        list[i] = {kThingHole, nullptr};
+        DeleteThing(thing);
+    }
+}
+
 class ThingPoolTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,13 +39,7 @@ class ThingPoolTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        ThingListEntry* list = GetThingList();
-        for (int i = 0; i < GetThingCount(); ++i) {
-            if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
-            Thing* thing = list[i].thing;
-            list[i] = {kThingHole, nullptr};
-            DeleteThing(thing);
-        }
+        DeleteListedThings();
         for (Thing* thing : unregistered_)
             DeleteThing(thing);
         ResetThingTables();
