@@ -10,6 +10,7 @@
 #include "gameflow/random.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
+#include "objects/type_tables.hpp"
 #include "rules/game_header.hpp"
 
 namespace vantor {
@@ -23,8 +24,7 @@ class BenchGameScope {
         std::filesystem::create_directories(dir_);
         const auto tables =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "tables";
-        for (const char* name :
-             {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"})
+        for (const char* name : kTypeTableFiles)
             std::filesystem::copy_file(tables / name, dir_ / name);
         std::filesystem::current_path(dir_);
         game_ = CreateGameData();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/game_data.hpp"
+#include "objects/type_tables.hpp"
 
 namespace vantor {
 
@@ -19,8 +20,7 @@ inline GameData* MakeFuzzGameData(const char* target) {
                          (std::string("vantor_") + target + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path tables = fs::path(__FILE__).parent_path().parent_path() / "data" / "tables";
-    for (const char* name :
-         {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"})
+    for (const char* name : kTypeTableFiles)
         fs::copy_file(tables / name, dir / name, fs::copy_options::overwrite_existing);
     fs::current_path(dir);
     return CreateGameData();

@@ -6,11 +6,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -43,19 +45,12 @@ std::vector<uint8_t> Pattern(size_t n) {
 class BufferedFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        old_directory_ = fs::current_path();
-        directory_ = fs::path(::testing::TempDir()) /
-                     (std::string("vantor_file_") +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        fs::current_path(directory_);
+        directory_.emplace("vantor_file_");
         anomalies_ = AnomalyCount;
     }
     void TearDown() override {
         CloseAllFiles();
-        fs::current_path(old_directory_);
-        fs::remove_all(directory_);
+        directory_.reset();
     }
     uint32_t NewAnomalies() const { return AnomalyCount - anomalies_; }
 
@@ -90,8 +85,7 @@ class BufferedFileTest : public ::testing::Test {
         return bytes;
     }
 
-    fs::path old_directory_;
-    fs::path directory_;
+    std::optional<TestDirectory> directory_;
     uint32_t anomalies_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/data_library.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 
@@ -33,11 +34,7 @@ void PutFile(const fs::path& path) {
 class CdRomTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_cdrom_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_.emplace("vantor_cdrom_", TestDirectory::Enter::No);
         if (const char* old = std::getenv("VANTOR_CDDATA")) old_env_ = old;
         unsetenv("VANTOR_CDDATA");
         SetCdDataPath("");
@@ -49,12 +46,14 @@ class CdRomTest : public ::testing::Test {
         } else {
             unsetenv("VANTOR_CDDATA");
         }
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
-    std::string Path(const std::string& relative) const { return (dir_ / relative).string(); }
+    std::string Path(const std::string& relative) const {
+        return (dir_->path() / relative).string();
+    }
 
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     std::optional<std::string> old_env_;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "base/picture.hpp"
 #include "base/screen.hpp"
 #include "base/sprite_groups.hpp"
+#include "base/test_directory_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/events.hpp"
 #include "platform/video.hpp"
@@ -173,13 +175,7 @@ class CursorTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VANTOR_SCALE", "1", 1);
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_cursor_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_cursor_");
         fake_nanos = 0;
         platform::SetClockSource(FakeClock);
         SetBiosTick(100);
@@ -218,8 +214,7 @@ class CursorTest : public ::testing::Test {
         ResetInput();
         platform::SetClockSource(nullptr);
         ResetGameClock();
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     // The pointer sprite's colour fills its Rect around (x, y) except the
@@ -247,8 +242,7 @@ class CursorTest : public ::testing::Test {
         return changed;
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     Bytes screen_;
 };
 

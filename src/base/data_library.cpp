@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
 #include "base/memory.hpp"
@@ -85,11 +86,6 @@ bool SameIgnoringCase(const char* a, const char* b) {
         if (FoldCase(*a) != FoldCase(*b)) return false;
     }
     return *a == *b;
-}
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 int32_t ClampToInt32(int64_t value) {
@@ -188,7 +184,7 @@ int OpenArchives(const std::string& pattern) {
         archive.file = OpenOnPaths(found.c_str(), platform::OpenMode::Read, 0);
         uint8_t header[kArchiveHeaderSize];
         ReadExact(header, kArchiveHeaderSize, archive.file, "T7DataLibHH");
-        archive.directory_size = ReadU32(header);
+        archive.directory_size = LoadU32(header);
         archive.count = header[4];
         const int64_t file_length = platform::FileLength(archive.file);
         // The directory must fit in the file before anything is allocated
@@ -569,8 +565,8 @@ std::vector<ArchiveEntry> ParseArchiveDirectory(std::span<const uint8_t> directo
         const size_t name_length =
             static_cast<size_t>(static_cast<const uint8_t*>(zero) - name_start);
         ArchiveEntry entry;
-        entry.offset = ReadU32(directory.data() + at);
-        entry.length = ReadU32(directory.data() + at + 4);
+        entry.offset = LoadU32(directory.data() + at);
+        entry.length = LoadU32(directory.data() + at + 4);
         at += kEntryFixedSize + name_length;
         if (uint64_t{entry.offset} + entry.length > archive_length) {
             CountAnomaly();

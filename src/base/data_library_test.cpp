@@ -16,6 +16,7 @@
 
 #include "base/guard.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 #include "platform/file.hpp"
 
 namespace vantor {
@@ -81,26 +82,19 @@ std::optional<std::string> ReadData(const char* name) {
     return bytes;
 }
 
-bool InDeathTestChild() {
-    return !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
-
 // Every test runs in its own empty directory, with no V6DATA, a program path
 // whose directory holds nothing, and no disc.
 class DataLibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_directory_ = fs::current_path();
         // A death-test child re-runs this set-up: it gets a directory of its
         // own so it never removes the one the parent stands in.
-        const std::string name = std::string("vantor_datalib_") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        output_ = (fs::path(::testing::TempDir()) / name).string() + ".out";
-        dir_ = fs::path(::testing::TempDir()) / (name + (InDeathTestChild() ? "_child" : ""));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        output_ =
+            (fs::path(::testing::TempDir()) / (std::string("vantor_datalib_") + CurrentTestName()))
+                .string() +
+            ".out";
+        dir_.emplace("vantor_datalib_");
         if (const char* old = std::getenv("V6DATA")) old_v6data_ = old;
         unsetenv("V6DATA");
         old_program_path_ = ProgramPath;
@@ -116,9 +110,7 @@ class DataLibraryTest : public ::testing::Test {
         } else {
             unsetenv("V6DATA");
         }
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
-        fs::remove_all(dir_.string() + "_child");
+        dir_.reset();
         fs::remove(output_);
     }
 
@@ -130,10 +122,9 @@ class DataLibraryTest : public ::testing::Test {
         return result;
     }
 
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     std::string output_;
     std::string printed_;
-    fs::path old_directory_;
     std::optional<std::string> old_v6data_;
     const char* old_program_path_ = nullptr;
 };
@@ -184,7 +175,7 @@ TEST_F(DataLibraryTest, UnknownModeFailsQuietlyWithAnAnomaly) {
 TEST_F(DataLibraryTest, DataPathFromTheEnvironmentOrTheProgramsDirectory) {
     PutFile("data dir/VTR1.wad", ArchiveBytes({{"FROMDATA.BIN", "d"}}));
     PutFile("data dir/LOOSE.TXT", "loose in data");
-    const std::string data = (dir_ / "data dir").string();
+    const std::string data = (dir_->path() / "data dir").string();
     // Blanks around the value are cut and the final '/' is added.
     setenv("V6DATA", ("  \t" + data + " \n").c_str(), 1);
     fs::create_directory("work");
@@ -222,7 +213,7 @@ TEST_F(DataLibraryTest, DataPathFromTheEnvironmentOrTheProgramsDirectory) {
 TEST_F(DataLibraryTest, ArchivesInTheCurrentDirectoryKeepTheDataDirectorysArchivesOut) {
     PutFile("data/VTR1.wad", ArchiveBytes({{"IN_DATA.BIN", "d"}}));
     PutFile("data/LOOSE.TXT", "loose");
-    setenv("V6DATA", (dir_ / "data").c_str(), 1);
+    setenv("V6DATA", (dir_->path() / "data").c_str(), 1);
     fs::create_directory("work");
     fs::current_path("work");
     PutFile("VTR5.wad", ArchiveBytes({{"IN_CWD.BIN", "c"}}));
@@ -242,7 +233,7 @@ TEST_F(DataLibraryTest, TheDiscsArchivesJoinWhateverWasFoundBefore) {
     PutFile("VTR1.wad", ArchiveBytes({{"HERE.BIN", "h"}, {"BOTH.BIN", "here"}}));
     PutFile("disc/CDDATA/VTR1.wad", ArchiveBytes({{"BOTH.BIN", "disc"}}));
     PutFile("disc/CDDATA/VTR9.wad", ArchiveBytes({{"DISC.BIN", "on disc"}}));
-    SetCdDataPath((dir_ / "disc/CDDATA/").c_str());
+    SetCdDataPath((dir_->path() / "disc/CDDATA/").c_str());
     ASSERT_EQ(Init(), 0);
     EXPECT_EQ(ReadData("disc.bin"), "on disc");
     EXPECT_EQ(ReadData("both.bin"), "here");

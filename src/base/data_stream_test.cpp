@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/data_library.hpp"
 #include "base/guard.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -46,29 +48,20 @@ std::string Counting(size_t n) {
     return bytes;
 }
 
-bool InDeathTestChild() {
-    return !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
-
 class DataStreamTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_directory_ = fs::current_path();
-        const std::string name = std::string("vantor_stream_") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        output_ = (fs::path(::testing::TempDir()) / name).string() + ".out";
-        dir_ = fs::path(::testing::TempDir()) / (name + (InDeathTestChild() ? "_child" : ""));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        output_ =
+            (fs::path(::testing::TempDir()) / (std::string("vantor_stream_") + CurrentTestName()))
+                .string() +
+            ".out";
+        dir_.emplace("vantor_stream_");
         PutFile("COUNT.BIN", Counting(100));
     }
     void TearDown() override {
         DataLibraryShutdown();
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
-        fs::remove_all(dir_.string() + "_child");
+        dir_.reset();
         fs::remove(output_);
     }
 
@@ -82,9 +75,8 @@ class DataStreamTest : public ::testing::Test {
         return bytes;
     }
 
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     std::string output_;
-    fs::path old_directory_;
 };
 
 TEST_F(DataStreamTest, OpenSetsUpAnEmptyBufferAndMissingFilesGiveNull) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/bytes.hpp"
 #include "base/data_stream.hpp"
 #include "base/guard.hpp"
 #include "base/memory.hpp"
@@ -24,10 +25,6 @@ constexpr int64_t kPenLimit = 1 << 24;
 
 std::unique_ptr<Font> g_fonts[kFontCount];
 int g_current = -1;  // index of the current font, -1 for none
-
-uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 int16_t ClampS16(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -75,7 +72,7 @@ bool LoadFontFile(int index) {
     uint8_t length_bytes[2] = {};
     if (stream->length >= 2) {
         ReadStream(stream, length_bytes, 2, nullptr);
-        const size_t n = ReadU16(length_bytes);
+        const size_t n = LoadU16(length_bytes);
         // The whole block must be in the file and hold at least the header.
         if (n >= kFontHeaderSize && static_cast<int64_t>(stream->length) - 2 >= int64_t(n)) {
             auto* block = static_cast<uint8_t*>(AllocMem(n, kFontTag));
@@ -113,7 +110,7 @@ bool ParseFont(const uint8_t* data, size_t size, Font* font, const char** error)
     if (data == nullptr || font == nullptr) return fail("no font data");
     if (size < kFontHeaderSize) return fail("font data shorter than its header");
     Font f;
-    f.stride = ReadU16(data + kFontStrideOffset);
+    f.stride = LoadU16(data + kFontStrideOffset);
     f.height = data[kFontHeightOffset];
     f.ascent = data[kFontAscentOffset];
     f.line_height = data[kFontLineHeightOffset];
@@ -122,7 +119,7 @@ bool ParseFont(const uint8_t* data, size_t size, Font* font, const char** error)
         f.left[c] = static_cast<int8_t>(data[kFontLeftOffset + c]);
     }
     for (int c = 0; c < 257; ++c)
-        f.start[c] = ReadU16(data + kFontStartOffset + 2 * c);
+        f.start[c] = LoadU16(data + kFontStartOffset + 2 * c);
     if (f.line_height == 0) return fail("font line height is 0");
     const size_t bitmap_size = size_t{f.stride} * f.height;
     if (size - kFontBitmapOffset < bitmap_size) return fail("font bitmap runs past its data");

@@ -16,6 +16,7 @@
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {
@@ -668,13 +669,7 @@ class FontFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_directory_ = fs::current_path();
-        const std::string name = std::string("vantor_fonts_") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::path(::testing::TempDir()) / name;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_fonts_");
         if (const char* old = std::getenv("V6DATA")) old_v6data_ = old;
         unsetenv("V6DATA");
         old_program_path_ = ProgramPath;
@@ -688,8 +683,7 @@ class FontFileTest : public ::testing::Test {
         DataLibraryShutdown();
         ProgramPath = old_program_path_;
         if (old_v6data_) setenv("V6DATA", old_v6data_->c_str(), 1);
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
     static std::string Name(int i) { return std::string("fnt") + char('A' + i) + ".fnt"; }
     static void Write(int i, const Bytes& bytes) {
@@ -698,8 +692,7 @@ class FontFileTest : public ::testing::Test {
                   static_cast<std::streamsize>(bytes.size()));
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     std::optional<std::string> old_v6data_;
     const char* old_program_path_ = nullptr;
 };

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "base/buffered_file.hpp"
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -34,25 +36,17 @@ std::string FileText(const std::string& path) {
 class OptionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        old_directory_ = fs::current_path();
-        directory_ = fs::path(::testing::TempDir()) /
-                     (std::string("vantor_options_") +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        fs::current_path(directory_);
+        directory_.emplace("vantor_options_");
         ResetOptions();
     }
     void TearDown() override {
         CloseAllFiles();
         ResetOptions();
-        fs::current_path(old_directory_);
-        fs::remove_all(directory_);
+        directory_.reset();
     }
     void Parse(const std::string& text) { ParseConfigText(text.data(), text.size()); }
 
-    fs::path old_directory_;
-    fs::path directory_;
+    std::optional<TestDirectory> directory_;
 };
 
 TEST_F(OptionsTest, MissingFileKeepsDefaultsAndIsWrittenAtExit) {

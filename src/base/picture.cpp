@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
 #include "base/screen.hpp"
@@ -19,11 +20,6 @@ constexpr int kPlaneBytes = kPictureWidth / 8;
 constexpr int kPlanes = 8;
 constexpr uint32_t kPaletteBytes = 768;
 constexpr uint64_t kScratchLimit = uint64_t{kPictureWidth} * kPictureRows;
-
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
-           uint32_t{bytes[3]};
-}
 
 int64_t BytesLeft(const DataStream* stream) {
     return std::max<int64_t>(0, int64_t{stream->length} - stream->position);
@@ -166,7 +162,7 @@ int ReadChunkHeader(DataStream* stream, char tag[4], uint32_t* length) {
     uint8_t bytes[8];
     ReadStream(stream, bytes, 8, nullptr);
     std::memcpy(tag, bytes, 4);
-    *length = BigEndian32(bytes + 4);
+    *length = LoadU32BE(bytes + 4);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
 #include "base/screen.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -126,20 +128,13 @@ class PictureTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VANTOR_SCALE", "1", 1);
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_picture_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_picture_");
         ASSERT_EQ(ScreenInit(), 0);
     }
     void TearDown() override {
         ScreenShutdown();
         DataLibraryShutdown();
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     static void Put(const char* name, const Bytes& bytes) {
@@ -162,8 +157,7 @@ class PictureTest : public ::testing::Test {
         return std::memcmp(Pixels(buffer), image.data(), 640 * 480) == 0;
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(PictureTest, PbmLoadsRowsAndPalette) {

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "base/data_library.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {
@@ -24,20 +26,13 @@ class ScreenTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VANTOR_SCALE", "1", 1);
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_screen_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_screen_");
         ASSERT_EQ(ScreenInit(), 0);
     }
     void TearDown() override {
         ScreenShutdown();
         DataLibraryShutdown();
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     // The DAC's 6-bit entry.
@@ -57,8 +52,7 @@ class ScreenTest : public ::testing::Test {
         return colours;
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(ScreenTest, InitFillsTheSurfaceTableAndShutdownEmptiesIt) {

@@ -16,6 +16,7 @@
 #include "base/guard.hpp"
 #include "base/sprite_bank.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -163,10 +164,6 @@ Bytes SequenceBytes(const std::map<int, Frames>& sequences) {
     return out;
 }
 
-bool InDeathTestChild() {
-    return !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
-
 bool FailedExit(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 }
@@ -177,13 +174,7 @@ class SpriteGroupsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_directory_ = fs::current_path();
-        const std::string name = std::string("vantor_sprites_") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::path(::testing::TempDir()) / (name + (InDeathTestChild() ? "_child" : ""));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_sprites_");
         if (const char* old = std::getenv("V6DATA")) old_v6data_ = old;
         unsetenv("V6DATA");
         old_program_path_ = ProgramPath;
@@ -199,8 +190,7 @@ class SpriteGroupsTest : public ::testing::Test {
         DataLibraryShutdown();
         ProgramPath = old_program_path_;
         if (old_v6data_) setenv("V6DATA", old_v6data_->c_str(), 1);
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     // The colour of a loaded sprite's first pixel.
@@ -214,8 +204,7 @@ class SpriteGroupsTest : public ::testing::Test {
         return record != nullptr ? record->refs : -1;
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     std::optional<std::string> old_v6data_;
     const char* old_program_path_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "base/guard.hpp"
 #include "base/options.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -610,22 +611,11 @@ TEST(StringsRowTest, GetStringBeforeTheRow) {
 
 // ---- Through the data library ----
 
-bool InDeathTestChild() {
-    return !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
-
 class StringsFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_strings_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                (InDeathTestChild() ? "_child" : ""));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_strings_");
         if (const char* old = std::getenv("V6DATA")) old_v6data_ = old;
         unsetenv("V6DATA");
         old_program_path_ = ProgramPath;
@@ -645,8 +635,7 @@ class StringsFilesTest : public ::testing::Test {
         } else {
             unsetenv("V6DATA");
         }
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     static void Write(const char* name, const std::string& bytes) {
@@ -659,8 +648,7 @@ class StringsFilesTest : public ::testing::Test {
         ASSERT_EQ(result, 0);
     }
 
-    fs::path dir_;
-    fs::path old_directory_;
+    std::optional<TestDirectory> dir_;
     std::optional<std::string> old_v6data_;
     const char* old_program_path_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "base/cursor.hpp"
@@ -12,6 +13,7 @@
 #include "base/input.hpp"
 #include "base/screen.hpp"
 #include "base/startup.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/screen_states.hpp"
 #include "platform/events.hpp"
 #include "platform/video.hpp"
@@ -27,13 +29,7 @@ class StartPicturePassTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VANTOR_SCALE", "1", 1);
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_dispatch_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("vantor_dispatch_");
         ResetDispatch();
         ResetCursor();
         ResetInput();
@@ -53,8 +49,7 @@ class StartPicturePassTest : public ::testing::Test {
         ResetInput();
         ResetGameOptions();
         QuitRequested = 0;
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     // A start picture made from a patterned screen and palette; the screen
@@ -78,8 +73,7 @@ class StartPicturePassTest : public ::testing::Test {
         platform::WriteDacEntries(black, 0, 256);
     }
 
-    fs::path old_directory_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
     uint8_t palette_[768] = {};
     std::vector<uint8_t> picture_;
 };

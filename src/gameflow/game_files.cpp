@@ -26,9 +26,11 @@
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "platform/file.hpp"
+#include "rules/diplomacy.hpp"
 #include "rules/game_header.hpp"
-#include "rules/later_rules.hpp"
+#include "rules/messages.hpp"
 #include "rules/players.hpp"
+#include "rules/trade_agreements.hpp"
 
 namespace vantor {
 namespace {
@@ -505,10 +507,8 @@ int ReadV6(int file) {
         int (*reader)(GameData*, ByteReader&) = nullptr;
         switch (kind) {
             case kTagThings:
-                reader = [](GameData* g, ByteReader& in) {
-                    g->DestroyAllThings();
-                    return g->ReadThings(in);
-                };
+                // ReadThings destroys every thing first.
+                reader = [](GameData* g, ByteReader& in) { return g->ReadThings(in); };
                 break;
             case kTagBattles:
                 reader = [](GameData* g, ByteReader& in) { return g->ReadBattles(in); };

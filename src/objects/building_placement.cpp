@@ -18,6 +18,7 @@
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
@@ -55,11 +56,6 @@ const char* Text(const char (&key)[5]) {
 
 void Put(std::string* reason, std::string text) {
     if (reason != nullptr) *reason = std::move(text);
-}
-
-Colony* AsColonyThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
 }
 
 int TerrainClass(GameData& game, int x, int y) {
@@ -195,7 +191,7 @@ int32_t GameData::FindBuildingIdAt(int x, int y) {
 
 int CheckBuildingCosts(std::string* missing, int type, int level, int32_t colony_id) {
     if (missing != nullptr) missing->clear();
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     CommodityStore* store = colony != nullptr ? colony->GetStore() : nullptr;
     if (store == nullptr) {
         CountAnomaly();
@@ -261,7 +257,7 @@ int GameData::RequestBuilding(int mode, std::string* reason, int player, int32_t
         CountAnomaly();
         return 1;
     }
-    Colony* colony = colony_id != kNoThing ? AsColonyThing(LookupThing(colony_id)) : nullptr;
+    Colony* colony = colony_id != kNoThing ? AsColony(LookupThing(colony_id)) : nullptr;
     const int x = PackedTileX(tile);
     const int y = PackedTileY(tile);
     auto refuse = [&](const char(&key)[5]) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/setup_record.hpp"
 #include "objects/colony.hpp"
 #include "objects/commodity_store.hpp"
@@ -28,9 +30,6 @@ namespace fs = std::filesystem;
 
 using Amounts = std::array<int32_t, kStoreCommodities>;
 
-constexpr const char* kTypeFiles[] = {"adt_su.dat", "adt_nu.dat", "adt_sb.dat",
-                                      "adt_nb.dat", "adt_m.dat",  "adt_mod.dat"};
-
 // Weights of the production-modifier rows the weighers read: distinct per
 // column so that a count in the wrong column shows.
 constexpr int kColumnWeight[kModifierColumns] = {1, 2, 4, 8, 16, 32, 64, -1};
@@ -40,19 +39,11 @@ constexpr int kColumnWeight[kModifierColumns] = {1, 2, 4, 8, 16, 32, 64, -1};
 class BuildingTest : public testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("vantor_building_test_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        for (const char* name : kTypeFiles)
-            std::ofstream(dir_ / name).flush();
-        std::ofstream(dir_ / "ENGLISH.STR", std::ios::binary) << "Ablbdock\r\nAblcfarm\r\n"
-                                                              << "NNNMtribe\r\n";
-        std::ofstream(dir_ / "FACTENG.STR", std::ios::binary).flush();
-        fs::current_path(dir_);
+        dir_.emplace("vantor_building_test_");
+        WriteEmptyTypeTables(dir_->path());
+        std::ofstream(dir_->path() / "ENGLISH.STR", std::ios::binary) << "Ablbdock\r\nAblcfarm\r\n"
+                                                                      << "NNNMtribe\r\n";
+        std::ofstream(dir_->path() / "FACTENG.STR", std::ios::binary).flush();
         ResetPlayers();
         saved_settings_ = GetGameSettings();
         GetGameSettings().site_yield = 2;
@@ -71,8 +62,7 @@ class BuildingTest : public testing::Test {
         DestroyGameData();
         GetGameSettings() = saved_settings_;
         ResetPlayers();
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     static void SetWeight(int row, int column, int weight) {
@@ -143,8 +133,7 @@ class BuildingTest : public testing::Test {
 
     GameData* game_ = nullptr;
     GameSettings saved_settings_;
-    fs::path old_dir_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(BuildingTest, SiteYieldScalesLossesAndGains) {

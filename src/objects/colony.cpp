@@ -22,6 +22,7 @@
 #include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
@@ -68,21 +69,6 @@ void ForEachInside(int32_t holder_id, Visit visit) {
         if (list[i].id == kNoThing || list[i].id == kThingHole || thing == nullptr) continue;
         if (thing->containerId == holder_id) visit(thing);
     }
-}
-
-Building* AsBuilding(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindBuilding) return nullptr;
-    return dynamic_cast<Building*>(thing);
-}
-
-Unit* AsUnit(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
-
-Colony* AsColony(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
 }
 
 // Sums an operation over the things inside the colony.

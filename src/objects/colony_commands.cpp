@@ -21,6 +21,7 @@
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
@@ -30,25 +31,6 @@
 namespace vantor {
 
 namespace {
-
-// --- things by kind ---
-
-Colony* AsColonyThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
-}
-Building* AsBuildingThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindBuilding) return nullptr;
-    return dynamic_cast<Building*>(thing);
-}
-CommodityStore* AsStoreThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindStore) return nullptr;
-    return dynamic_cast<CommodityStore*>(thing);
-}
-Unit* AsUnitThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
 
 bool IsPlayer(int player) {
     return player >= 0 && player < kIdCreators;
@@ -77,23 +59,6 @@ bool CopyRecord(const uint8_t* command, uint8_t (&record)[N]) {
     }
     std::copy(command, command + N, record);
     return true;
-}
-
-// The first queued command of the kind whose int32 at id_offset is id, or
-// null. Only whole records inside the used part are read.
-uint8_t* FindPendingCommand(int kind, size_t id_offset, int32_t id) {
-    uint8_t* const base = GetCommandBuffer();
-    const uint32_t used = GetCommandBytesUsed();
-    if (base == nullptr || used == 0) return nullptr;
-    for (uint8_t* command = base; command != nullptr; command = NextCommand(command)) {
-        const int size = GetCommandSize(command);
-        const size_t offset = static_cast<size_t>(command - base);
-        if (size <= 0 || offset + static_cast<size_t>(size) > used) break;
-        if (GetCommandKind(command) != kind) continue;
-        if (id_offset + 4 > static_cast<size_t>(size)) continue;
-        if (LoadS32(command + id_offset) == id) return command;
-    }
-    return nullptr;
 }
 
 // Adds factor_num / factor_den of each cost of (type, level) for the player
@@ -148,10 +113,9 @@ struct BuildingSite {
     CommodityStore* store = nullptr;
 };
 bool FindBuildingSite(int32_t building_id, BuildingSite* site) {
-    site->building = AsBuildingThing(LookupThing(building_id));
-    site->colony = site->building != nullptr
-                       ? AsColonyThing(LookupThing(site->building->containerId))
-                       : nullptr;
+    site->building = AsBuilding(LookupThing(building_id));
+    site->colony =
+        site->building != nullptr ? AsColony(LookupThing(site->building->containerId)) : nullptr;
     site->store = site->colony != nullptr ? site->colony->GetStore() : nullptr;
     if (site->store == nullptr) {
         CountAnomaly();
@@ -187,7 +151,7 @@ Building* NextColonyBuilding(int32_t colony_id, int owner) {
     const ThingListEntry* list = GetThingList();
     for (int i = 0; list != nullptr && i < GetThingCount(); ++i) {
         if (list[i].id == kThingHole) continue;
-        Building* b = AsBuildingThing(list[i].thing);
+        Building* b = AsBuilding(list[i].thing);
         if (b != nullptr && b->owner == owner && b->containerId == colony_id) return b;
     }
     return nullptr;
@@ -260,7 +224,7 @@ int FoundColonyMode1(const uint8_t (&rec)[kCommandSizeFoundColony]) {
     // always has one.
     Unit* unit = nullptr;
     if (unit_id != kNoThing) {
-        unit = AsUnitThing(LookupThing(unit_id));
+        unit = AsUnit(LookupThing(unit_id));
         if (unit == nullptr || unit->owner != player) {
             CountAnomaly();
             return 0;
@@ -272,7 +236,7 @@ int FoundColonyMode1(const uint8_t (&rec)[kCommandSizeFoundColony]) {
     // An existing store id must name the store the founding unit carries.
     CommodityStore* store = nullptr;
     if (Thing* existing = LookupThing(store_id)) {
-        store = AsStoreThing(existing);
+        store = AsStore(existing);
         if (store == nullptr || unit == nullptr || store->containerId != unit_id) {
             CountAnomaly();
             return 0;
@@ -357,12 +321,12 @@ int FoundColonyMode2(const uint8_t (&rec)[kCommandSizeFoundColony]) {
     const int32_t unit_id = LoadS32(rec + kFoundUnitIdOffset);
     if (unit_id == kNoThing) return 0;
     // Only a unit that this founding marked is touched.
-    Unit* unit = AsUnitThing(LookupThing(unit_id));
+    Unit* unit = AsUnit(LookupThing(unit_id));
     if (unit == nullptr || unit->owner != player || (unit->unitFlags & kUnitFounding) == 0) {
         CountAnomaly();
         return 0;
     }
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     if (colony != nullptr && colony->owner == player) {
         unit->Destroy();
     } else {
@@ -395,7 +359,7 @@ int ApplyBuildCommand(int mode, uint8_t* command) {
     const int tile_x = map_x / kTileUnits;
     const int tile_y = map_y / kTileUnits;
 
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     GameData* game = GetGameData();
     if (game == nullptr || colony == nullptr || colony->owner != player || type < 0 ||
         type > kMaxBuildingType || building_id < 0 || LookupThing(building_id) != nullptr ||
@@ -449,7 +413,7 @@ int ApplyStoreStateCommand(int mode, uint8_t* command) {
     const int32_t store_id = LoadS32(rec + kStoreStateIdOffset);
     const int32_t container = LoadS32(rec + kStoreStateContainerOffset);
     const int owner = rec[kStoreStateOwnerOffset];
-    CommodityStore* store = AsStoreThing(LookupThing(store_id));
+    CommodityStore* store = AsStore(LookupThing(store_id));
     if (store == nullptr) return -1;
     if (store->owner != player || !IsOwner(owner) || container == store_id ||
         (container != kNoThing && LookupThing(container) == nullptr)) {
@@ -567,7 +531,7 @@ int ApplyAbandonColonyCommand(int mode, uint8_t* command) {
     uint8_t rec[kCommandSizeAbandonColony];
     if (!CopyRecord(command, rec)) return 0;
     const int32_t colony_id = LoadS32(rec + kTargetIdOffset);
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     if (colony == nullptr || colony->owner != GetCommandPlayer(rec)) {
         CountAnomaly();
         return 0;
@@ -578,7 +542,7 @@ int ApplyAbandonColonyCommand(int mode, uint8_t* command) {
 int ApplyColonyFlag2Command(int, uint8_t* command) {
     uint8_t rec[kCommandSizeColonyFlag2];
     if (!CopyRecord(command, rec)) return 0;
-    Colony* colony = AsColonyThing(LookupThing(LoadS32(rec + kTargetIdOffset)));
+    Colony* colony = AsColony(LookupThing(LoadS32(rec + kTargetIdOffset)));
     if (colony == nullptr || colony->owner != GetCommandPlayer(rec)) {
         CountAnomaly();
         return 0;
@@ -594,7 +558,7 @@ int ApplyColonyFlag2Command(int, uint8_t* command) {
 int ApplyAutoManageCommand(int, uint8_t* command) {
     uint8_t rec[kCommandSizeAutoManage];
     if (!CopyRecord(command, rec)) return 0;
-    Colony* colony = AsColonyThing(LookupThing(LoadS32(rec + kTargetIdOffset)));
+    Colony* colony = AsColony(LookupThing(LoadS32(rec + kTargetIdOffset)));
     if (colony == nullptr || colony->owner != GetCommandPlayer(rec)) {
         CountAnomaly();
         return 0;
@@ -611,7 +575,7 @@ int ApplyAutoManageCommand(int, uint8_t* command) {
 // --- abandonment ---
 
 int AbandonColony(int32_t colony_id) {
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     if (colony == nullptr) {
         CountAnomaly();
         return 0;
@@ -633,7 +597,7 @@ int AbandonColony(int32_t colony_id) {
     CommodityStore* store = colony->GetStore();
     for (Building* b = NextColonyBuilding(colony_id, owner); b != nullptr;
          b = NextColonyBuilding(colony_id, owner)) {
-        uint8_t* build = FindPendingCommand(kCommandBuild, kBuildBuildingIdOffset, b->GetId());
+        uint8_t* build = FindQueuedCommand(kCommandBuild, kBuildBuildingIdOffset, b->GetId());
         if (build == nullptr) {
             CountAnomaly();
             return -1;
@@ -643,7 +607,7 @@ int AbandonColony(int32_t colony_id) {
         b->Destroy();
     }
     // The founding unit gets the store and its moves back.
-    uint8_t* found = FindPendingCommand(kCommandFoundColony, kFoundColonyIdOffset, colony_id);
+    uint8_t* found = FindQueuedCommand(kCommandFoundColony, kFoundColonyIdOffset, colony_id);
     if (found == nullptr) {
         CountAnomaly();
         return -1;
@@ -652,7 +616,7 @@ int AbandonColony(int32_t colony_id) {
     if (!CopyRecord(found, found_rec)) return -1;
     DeleteCommand(found);
     const int32_t unit_id = LoadS32(found_rec + kFoundUnitIdOffset);
-    if (Unit* unit = AsUnitThing(LookupThing(unit_id))) {
+    if (Unit* unit = AsUnit(LookupThing(unit_id))) {
         if (store != nullptr) store->containerId = unit_id;
         unit->movesLeft = LoadS32(found_rec + kFoundMovesOffset);
         unit->unitFlags = 0;
@@ -661,7 +625,7 @@ int AbandonColony(int32_t colony_id) {
     } else if (unit_id != kNoThing) {
         CountAnomaly();
     }
-    uint8_t* abandon = FindPendingCommand(kCommandAbandonColony, kTargetIdOffset, colony_id);
+    uint8_t* abandon = FindQueuedCommand(kCommandAbandonColony, kTargetIdOffset, colony_id);
     if (abandon == nullptr) {
         CountAnomaly();
         return -1;
@@ -672,6 +636,22 @@ int AbandonColony(int32_t colony_id) {
 }
 
 // --- requests and senders ---
+
+namespace {
+
+// The player's building and the colony holding it; null (counted) when the
+// id is no building inside a colony or another player owns it.
+Building* OwnedColonyBuilding(int32_t building_id, int player, Colony** colony) {
+    Building* b = AsBuilding(LookupThing(building_id));
+    *colony = b != nullptr ? AsColony(LookupThing(b->containerId)) : nullptr;
+    if (*colony == nullptr || b->owner != player) {
+        CountAnomaly();
+        return nullptr;
+    }
+    return b;
+}
+
+}  // namespace
 
 int GameData::RequestUpgradeBuilding(int mode, std::string* reason, int player,
                                      int32_t building_id) {
@@ -685,7 +665,7 @@ int GameData::RequestUpgradeBuilding(int mode, std::string* reason, int player,
         Building* b = site.building;
         if ((b->buildingFlags & kBuildingUpgradeOrdered) != 0) {
             // Withdrawn: the payment comes back and nobody else sees it.
-            uint8_t* pending = FindPendingCommand(kCommandUpgrade, kTargetIdOffset, building_id);
+            uint8_t* pending = FindQueuedCommand(kCommandUpgrade, kTargetIdOffset, building_id);
             if (pending == nullptr) {
                 CountAnomaly();
                 return 0;
@@ -708,12 +688,9 @@ int GameData::RequestUpgradeBuilding(int mode, std::string* reason, int player,
     }
 
     if (reason != nullptr) reason->clear();
-    Building* b = AsBuildingThing(LookupThing(building_id));
-    Colony* colony = b != nullptr ? AsColonyThing(LookupThing(b->containerId)) : nullptr;
-    if (colony == nullptr || b->owner != player) {
-        CountAnomaly();
-        return 1;
-    }
+    Colony* colony = nullptr;
+    Building* b = OwnedColonyBuilding(building_id, player, &colony);
+    if (b == nullptr) return 1;
     if (b->buildingType == kAcademy) {
         if (reason != nullptr) *reason = "This building only has one level.";
         return 1;
@@ -784,13 +761,13 @@ int GameData::RequestUpgradeBuilding(int mode, std::string* reason, int player,
 int GameData::RequestDemolishBuilding(int mode, std::string* reason, int player,
                                       int32_t building_id) {
     if (mode == 2) {
-        Building* b = AsBuildingThing(LookupThing(building_id));
+        Building* b = AsBuilding(LookupThing(building_id));
         if (b == nullptr || b->owner != player) {
             CountAnomaly();
             return -1;
         }
         if ((b->buildingFlags & kBuildingDemolishOrdered) != 0) {
-            uint8_t* pending = FindPendingCommand(kCommandDemolish, kTargetIdOffset, building_id);
+            uint8_t* pending = FindQueuedCommand(kCommandDemolish, kTargetIdOffset, building_id);
             if (pending == nullptr) {
                 CountAnomaly();
                 return 0;
@@ -808,12 +785,9 @@ int GameData::RequestDemolishBuilding(int mode, std::string* reason, int player,
     }
 
     if (reason != nullptr) reason->clear();
-    Building* b = AsBuildingThing(LookupThing(building_id));
-    Colony* colony = b != nullptr ? AsColonyThing(LookupThing(b->containerId)) : nullptr;
-    if (colony == nullptr || b->owner != player) {
-        CountAnomaly();
-        return 1;
-    }
+    Colony* colony = nullptr;
+    Building* b = OwnedColonyBuilding(building_id, player, &colony);
+    if (b == nullptr) return 1;
     if (b->buildingType == kCityCenter) {
         SetReason(reason, StringKey("CB2z"));
         return 1;
@@ -867,7 +841,7 @@ int32_t GameData::SendCreateStoreCommand(int mode, const StoreInfo& info) {
 }
 
 int SendStoreStateCommand(int32_t store_id) {
-    CommodityStore* store = AsStoreThing(LookupThing(store_id));
+    CommodityStore* store = AsStore(LookupThing(store_id));
     if (store == nullptr) return -1;
     CommandBuilder builder(kCommandStoreState, store->owner);
     builder.S32(kStoreStateIdOffset, store_id)

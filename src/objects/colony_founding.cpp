@@ -15,6 +15,7 @@
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "screens/map_screen_notices.hpp"
@@ -43,24 +44,8 @@ void Put(std::string* reason, const char* text) {
     if (reason != nullptr) *reason = text;
 }
 
-Unit* AsUnitThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
-
-Colony* AsColonyThing(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
-}
-
 int Creator(int player) {
     return player >= 0 && player < kIdCreators ? player : kIdCreators - 1;
-}
-
-int32_t ReadS32(const uint8_t* bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
 }
 
 // The last commodity store in thing-list order that the unit carries, or -1.
@@ -77,19 +62,6 @@ int32_t CarriedStoreId(int32_t unit_id) {
     return found;
 }
 
-// The queued command 29 for the colony, or null.
-uint8_t* FindAbandonCommand(int32_t colony_id) {
-    uint8_t* command = GetCommandBuffer();
-    if (command == nullptr || GetCommandBytesUsed() == 0) return nullptr;
-    for (; command != nullptr; command = NextCommand(command)) {
-        if (GetCommandKind(command) == kCommandAbandonColony &&
-            ReadS32(command + kAbandonColonyId) == colony_id) {
-            return command;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int GameData::RequestFoundColony(int mode, std::string* reason, int player, int32_t unit_id,
@@ -103,7 +75,7 @@ int GameData::RequestFoundColony(int mode, std::string* reason, int player, int3
         }
         Unit* unit = nullptr;
         if (unit_id != kNoThing) {
-            unit = AsUnitThing(LookupThing(unit_id));
+            unit = AsUnit(LookupThing(unit_id));
             if (unit == nullptr) {
                 CountAnomaly();
                 return kNoThing;
@@ -142,7 +114,7 @@ int GameData::RequestFoundColony(int mode, std::string* reason, int player, int3
     }
 
     if (unit_id != kNoThing) {
-        Unit* unit = AsUnitThing(LookupThing(unit_id));
+        Unit* unit = AsUnit(LookupThing(unit_id));
         // Only the player's own colonist founds for him.
         if (unit == nullptr || unit->unitClass != kUnitClassColonist || unit->owner != player) {
             Put(reason, Text("Afc2"));
@@ -179,14 +151,15 @@ int GameData::RequestFoundColony(int mode, std::string* reason, int player, int3
 }
 
 int GameData::RequestAbandonColony(int mode, std::string* reason, int player, int32_t colony_id) {
-    Colony* colony = AsColonyThing(LookupThing(colony_id));
+    Colony* colony = AsColony(LookupThing(colony_id));
     if (mode == 2) {
         if (colony == nullptr) {
             CountAnomaly();
             return 0;
         }
         if (colony->turnFlags & kTurnAbandonPending) {
-            uint8_t* pending = FindAbandonCommand(colony_id);
+            uint8_t* pending =
+                FindQueuedCommand(kCommandAbandonColony, kAbandonColonyId, colony_id);
             if (pending == nullptr || DeleteCommand(pending) != 0) {
                 CountAnomaly();
                 return 0;

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/setup_record.hpp"
 #include "objects/building.hpp"
 #include "objects/commodity_store.hpp"
@@ -27,9 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Amounts = std::array<int32_t, kStoreCommodities>;
-
-constexpr const char* kTypeFiles[] = {"adt_su.dat", "adt_nu.dat", "adt_sb.dat",
-                                      "adt_nb.dat", "adt_m.dat",  "adt_mod.dat"};
 
 // A unit whose labor the test sets (in its moves field).
 class LaborUnit : public Unit {
@@ -49,20 +48,12 @@ class CarryingLeader : public Leader {
 class ColonyTest : public testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("vantor_colony_test_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        for (const char* name : kTypeFiles)
-            std::ofstream(dir_ / name).flush();
-        std::ofstream(dir_ / "ENGLISH.STR", std::ios::binary)
+        dir_.emplace("vantor_colony_test_");
+        WriteEmptyTypeTables(dir_->path());
+        std::ofstream(dir_->path() / "ENGLISH.STR", std::ios::binary)
             << "CB24starving\r\nCB25fed\r\nCB26churches %d\r\nCB27crowded\r\nCB28full\r\n"
             << "Acllcolony\r\n";
-        std::ofstream(dir_ / "FACTENG.STR", std::ios::binary).flush();
-        fs::current_path(dir_);
+        std::ofstream(dir_->path() / "FACTENG.STR", std::ios::binary).flush();
         ResetPlayers();
         saved_settings_ = GetGameSettings();
         GetGameSettings().site_yield = 2;
@@ -79,8 +70,7 @@ class ColonyTest : public testing::Test {
         DestroyGameData();
         GetGameSettings() = saved_settings_;
         ResetPlayers();
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
     // Adds a row to the nations' building-type table.
@@ -160,8 +150,7 @@ class ColonyTest : public testing::Test {
     GameData* game_ = nullptr;
     GameSettings saved_settings_;
     int next_row_ = 0;
-    fs::path old_dir_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(ColonyTest, LaborGrowthEatsFromTheCrops) {

@@ -286,6 +286,21 @@ uint8_t* NextCommand(const uint8_t* command) {
     return g_queue.buffer + next;
 }
 
+uint8_t* FindQueuedCommand(int kind, size_t id_offset, int32_t id) {
+    uint8_t* const base = GetCommandBuffer();
+    const uint32_t used = GetCommandBytesUsed();
+    if (base == nullptr || used == 0) return nullptr;
+    for (uint8_t* command = base; command != nullptr; command = NextCommand(command)) {
+        const int size = GetCommandSize(command);
+        const size_t offset = static_cast<size_t>(command - base);
+        if (size <= 0 || offset + static_cast<size_t>(size) > used) break;
+        if (GetCommandKind(command) != kind) continue;
+        if (id_offset + 4 > static_cast<size_t>(size)) continue;
+        if (LoadS32(command + id_offset) == id) return command;
+    }
+    return nullptr;
+}
+
 int AppendCommand(uint8_t* command) {
     if (command == nullptr || g_queue.buffer == nullptr) {
         CountAnomaly();

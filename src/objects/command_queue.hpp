@@ -216,6 +216,9 @@ void ClearCommandQueue();
 // the used part, when its size is 0 (counted), or when the next offset is not
 // below the used length.
 uint8_t* NextCommand(const uint8_t* command);
+// The first queued command of the kind whose int32 at id_offset is id, or
+// null. Only whole records inside the used part are read.
+uint8_t* FindQueuedCommand(int kind, size_t id_offset, int32_t id);
 
 // Stamps the game's turn into the caller's record, then copies it behind the
 // used part and runs its handler with mode 1 on the copy in the buffer.

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/current_player.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/game_data.hpp"
@@ -118,18 +120,8 @@ void FillTo(uint32_t target) {
 class CommandQueueTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               (std::string("vantor_command_queue_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        for (const char* name :
-             {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"}) {
-            std::ofstream(dir_ / name).flush();
-        }
-        std::filesystem::current_path(dir_);
+        dir_.emplace("vantor_command_queue_");
+        WriteEmptyTypeTables(dir_->path());
         CreateGameData();
         ClearCommandQueue();
         saved_player_ = CurrentPlayerIndex;
@@ -143,12 +135,10 @@ class CommandQueueTest : public ::testing::Test {
         SetCurrentPlayer(saved_player_);
         GetGameData()->SetTurn(0);
         DestroyGameData();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
+    std::optional<TestDirectory> dir_;
     int32_t saved_player_ = kNoCurrentPlayer;
 };
 

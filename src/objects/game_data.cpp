@@ -47,11 +47,9 @@ GameData::GameData() {
     AllocateTileMap();        // 256 x 256 tiles, zero
     AllocateCommandBuffer();  // empty
     LoadTypeTables();         // unit and building types, movement costs, modifiers
-    // The tables of the later rules register here, in this order, each with
-    // its own allocate routine: the battle list, the trade agreements, the
-    // trade orders, the shipments, the landmark table, the map labels, the
-    // stored routes and the path-search workspace. The player table sets the
-    // slot index of its seven entries to "no slot" in its own reset.
+    // The rules' tables follow. The battle list and the player table are
+    // static and start empty (every battle free, every player entry without
+    // a slot); the trade agreements register here when they are built.
     AllocateLandmarkTables();  // landmark table (count 0), map labels (all free)
     AllocateRouteTables();     // stored routes (all free)
     AllocatePathFinder();      // search workspace (idle, ring empty)

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -18,38 +20,19 @@
 namespace vantor {
 namespace {
 
-constexpr const char* kTypeFiles[] = {"adt_su.dat", "adt_nu.dat", "adt_sb.dat",
-                                      "adt_nb.dat", "adt_m.dat",  "adt_mod.dat"};
-
-std::filesystem::path DataTablesDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
-           "tables";
-}
-
 // Runs in a temporary directory that holds the data set's six type files.
 class GameDataTest : public testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               (std::string("vantor_game_data_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        for (const char* name : kTypeFiles) {
-            std::filesystem::copy_file(DataTablesDir() / name, dir_ / name);
-        }
-        std::filesystem::current_path(dir_);
+        dir_.emplace("vantor_game_data_");
+        CopyTypeTables(dir_->path());
     }
     void TearDown() override {
         DestroyGameData();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 // A store that notes its destruction.
@@ -140,7 +123,7 @@ using GameDataDeathTest = GameDataTest;
 
 TEST_F(GameDataDeathTest, MissingTypeFileIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::filesystem::remove(dir_ / "adt_m.dat");
+    std::filesystem::remove(dir_->path() / "adt_m.dat");
     EXPECT_EXIT(
         {
             // FatalError writes to standard output; the death test reads

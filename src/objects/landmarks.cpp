@@ -660,16 +660,8 @@ void GameData::MarkLandmarkAreas() {
 // --- naming ---
 
 int GameData::SendNameLandmarkCommand(int player, int, int index, const char* name) {
-    uint8_t* command = GetCommandBytesUsed() > 0 ? GetCommandBuffer() : nullptr;
-    for (; command != nullptr; command = NextCommand(command)) {
-        if (GetCommandKind(command) != kCommandNameLandmark) continue;
-        const size_t offset = static_cast<size_t>(command - GetCommandBuffer());
-        if (offset + kCommandSizeNameLandmark > GetCommandBytesUsed()) break;
-        if (LoadS32(command + kNameLandmarkIndexOffset) == index) {
-            DeleteCommand(command);
-            break;
-        }
-    }
+    if (uint8_t* queued = FindQueuedCommand(kCommandNameLandmark, kNameLandmarkIndexOffset, index))
+        DeleteCommand(queued);
     CommandBuilder builder(kCommandNameLandmark, player);
     builder.S32(kNameLandmarkIndexOffset, index).S32(kNameLandmarkZeroOffset, 0);
     if (name != nullptr) {

@@ -12,6 +12,7 @@
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
@@ -43,11 +44,6 @@ struct ExplorePoint {
 ExplorePoint g_notes[kMaxExploreNotes];
 int g_note_count = 0;
 Thing* g_note_colony = nullptr;
-
-Unit* AsUnit(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
 
 int TileOf(int32_t map_units) {
     return map_units / kTileUnits;

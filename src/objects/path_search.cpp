@@ -706,17 +706,8 @@ int GameData::SendRouteCommand(int mode, int, int player, const UnitRoute* route
         CountAnomaly();
         return 0;
     }
-    uint8_t* pending = nullptr;
-    if (GetCommandBytesUsed() > 0) {
-        for (uint8_t* command = GetCommandBuffer(); command != nullptr;
-             command = NextCommand(command)) {
-            if (GetCommandKind(command) == kCommandRoute &&
-                LoadS32(command + kCommandPayloadOffset + kRouteUnitOffset) == route->unit) {
-                pending = command;
-                break;
-            }
-        }
-    }
+    uint8_t* pending =
+        FindQueuedCommand(kCommandRoute, kCommandPayloadOffset + kRouteUnitOffset, route->unit);
     const bool deleted = pending != nullptr && DeleteCommand(pending) == 0;
     if (route->count == 0 && deleted) {
         // The route never left this machine: clear it here and issue nothing.

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "base/test_directory_support.hpp"
 #include "gameflow/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
@@ -77,21 +79,9 @@ class ThingPoolTest : public ::testing::Test {
 class GameDataThingTest : public ThingPoolTest {
   protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               (std::string("vantor_game_data_things_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        const auto tables =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
-            "tables";
-        for (const char* name :
-             {"adt_su.dat", "adt_nu.dat", "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat"}) {
-            std::filesystem::copy_file(tables / name, dir_ / name);
-        }
-        std::filesystem::current_path(dir_);
+        directory_.emplace("vantor_game_data_things_");
+        dir_ = directory_->path();
+        CopyTypeTables(dir_);
         ASSERT_EQ(GetGameData(), nullptr);
         CreateGameData();
         ThingPoolTest::SetUp();
@@ -99,12 +89,11 @@ class GameDataThingTest : public ThingPoolTest {
     void TearDown() override {
         ThingPoolTest::TearDown();
         DestroyGameData();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        directory_.reset();
     }
 
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
+    std::optional<TestDirectory> directory_;
+    std::filesystem::path dir_;  // the directory's path, for the tests' own files
 };
 
 }  // namespace vantor

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -19,37 +21,19 @@
 namespace vantor {
 namespace {
 
-constexpr const char* kTypeFiles[] = {"adt_su.dat", "adt_nu.dat", "adt_sb.dat",
-                                      "adt_nb.dat", "adt_m.dat",  "adt_mod.dat"};
-
-std::filesystem::path DataTablesDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
-           "tables";
-}
-
 // The game data of the data set's own tables, in a temporary directory.
 class TileMapTest : public testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               (std::string("vantor_tile_map_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        for (const char* name : kTypeFiles) {
-            std::filesystem::copy_file(DataTablesDir() / name, dir_ / name);
-        }
-        std::filesystem::current_path(dir_);
+        dir_.emplace("vantor_tile_map_");
+        CopyTypeTables(dir_->path());
         ResetPlayers();
         game_ = CreateGameData();
     }
     void TearDown() override {
         DestroyGameData();
         ResetPlayers();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
     static void Explore(int player, int x, int y, int mode = 1) {
@@ -71,8 +55,7 @@ class TileMapTest : public testing::Test {
     }
 
     GameData* game_ = nullptr;
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(TileMapTest, MapUnitsAndTiles) {

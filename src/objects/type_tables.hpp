@@ -99,8 +99,12 @@ int ParseBuildingTypes(std::span<const uint8_t> bytes,
 // missing or refused line keeps fill in its values.
 int ParseByteTable(std::span<const uint8_t> bytes, int lines, int values, int stride, int min_value,
                    int max_value, uint8_t fill, uint8_t* out);
-// Loads all six files of the data set: "adt_su.dat", "adt_nu.dat",
-// "adt_sb.dat", "adt_nb.dat", "adt_m.dat", "adt_mod.dat".
+// The six type-table files of the data set: the nations' and the natives'
+// unit types, the nations' and the natives' building types, the movement
+// costs and the production modifiers.
+inline constexpr const char* kTypeTableFiles[6] = {"adt_su.dat", "adt_nu.dat", "adt_sb.dat",
+                                                   "adt_nb.dat", "adt_m.dat",  "adt_mod.dat"};
+// Loads all six files of kTypeTableFiles, each into its table.
 void LoadTypeTables();
 
 // Which table serves a player (slot 0..6, or any owner).

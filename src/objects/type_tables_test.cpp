@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/guard.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/setup_record.hpp"
 #include "rules/players.hpp"
 
@@ -371,26 +373,17 @@ class TypeTableFilesTest : public TypeTablesTest {
   protected:
     void SetUp() override {
         TypeTablesTest::SetUp();
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               (std::string("vantor_type_table_files_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
+        dir_.emplace("vantor_type_table_files_");
     }
     void TearDown() override {
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
         TypeTablesTest::TearDown();
     }
     static void Write(const char* name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(TypeTableFilesTest, LoadersReadIntoTheTables) {
@@ -416,13 +409,8 @@ TEST_F(TypeTableFilesTest, LoadersReadIntoTheTables) {
 
 // --- the data set's own tables (data/tables) ---
 
-std::filesystem::path DataTablesDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
-           "tables";
-}
-
 std::vector<uint8_t> ReadDataTable(const char* name) {
-    std::ifstream in(DataTablesDir() / name, std::ios::binary);
+    std::ifstream in(DataTablesDirectory() / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

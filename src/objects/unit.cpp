@@ -3,6 +3,7 @@
 // standing orders, the move step and the move orders; and the helpers the
 // movement, transfer and battle rules share.
 #include "objects/unit.hpp"
+#include "objects/thing_kinds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,11 +82,6 @@ bool IsPlayerSlot(int player) {
 
 int TileOf(int32_t map_units) {
     return map_units / kTileUnits;  // truncating towards zero
-}
-
-Unit* AsUnit(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
 }
 
 // Sets the integer half of a 16.16 coordinate, keeping the fraction.

@@ -5,12 +5,14 @@
 // byte, the ids and their kinds, the issuer's ownership and the values'
 // ranges; what fails is counted and skipped.
 #include "objects/unit_commands.hpp"
+#include "objects/thing_kinds.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "ai/computer_players.hpp"
+#include "base/bytes.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
@@ -46,43 +48,6 @@ bool ValidPlayer(int player) {
     return player >= 0 && player < kPlayers;
 }
 
-int16_t ReadS16(const uint8_t* bytes) {
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-
-int32_t ReadS32(const uint8_t* bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
-void WriteS16(uint8_t* bytes, int16_t value) {
-    const auto v = static_cast<uint16_t>(value);
-    bytes[0] = static_cast<uint8_t>(v & 0xFF);
-    bytes[1] = static_cast<uint8_t>(v >> 8);
-}
-
-Unit* AsUnit(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
-
-Leader* AsLeader(Thing* thing) {
-    Unit* unit = AsUnit(thing);
-    if (unit == nullptr || unit->unitClass != kUnitClassLeader) return nullptr;
-    return dynamic_cast<Leader*>(unit);
-}
-
-Building* AsBuilding(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindBuilding) return nullptr;
-    return dynamic_cast<Building*>(thing);
-}
-
-Colony* AsColony(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
-}
-
 bool ValidMapPoint(int32_t x, int32_t y) {
     return x >= 0 && x <= kMaxMapUnit && y >= 0 && y <= kMaxMapUnit;
 }
@@ -111,19 +76,6 @@ const char* CommodityName(int commodity) {
     char key[5] = {'C', 'O', '0', '0', '\0'};
     key[3] = static_cast<char>('0' + commodity);
     return GetString(StringKey(key));
-}
-
-// The queued command of the kind whose building field (at offset) names
-// the building, or null.
-uint8_t* FindQueuedOrder(int kind, size_t offset, int32_t building_id) {
-    if (GetCommandBytesUsed() == 0) return nullptr;
-    for (uint8_t* command = GetCommandBuffer(); command != nullptr;
-         command = NextCommand(command)) {
-        if (GetCommandKind(command) == kind && ReadS32(command + offset) == building_id) {
-            return command;
-        }
-    }
-    return nullptr;
 }
 
 // Pays (sign -1) or refunds (sign 1) the player's cost and labor of a unit
@@ -345,6 +297,72 @@ int CheckOrderRecord(int player, int unit_class, int level, int32_t building_id,
     return 0;
 }
 
+// Where an order puts its new unit, in map units: the packed position, or
+// beside the building when the position is all ones (a dock's unit on free
+// water next to it, with dock_water). 0, or the request's answer: -1 with
+// no building to stand beside or no water found, 2 for a building that is
+// gone.
+int OrderPosition(int player, int32_t building_id, Building* building, uint32_t position,
+                  bool dock_water, int32_t* x, int32_t* y) {
+    *x = PackedX(position);
+    *y = PackedY(position);
+    if (*x != -1) return 0;
+    if (building_id == kNoThing) {
+        CountAnomaly();
+        return -1;
+    }
+    if (building == nullptr) {
+        CountAnomaly();
+        return 2;
+    }
+    if (dock_water && building->buildingType == kDockBuilding) {
+        return FindDockWaterSpot(player, building, x, y) ? 0 : -1;
+    }
+    *x = building->MapX() + kTileUnits;
+    *y = building->MapY() + kTileUnits;
+    return 0;
+}
+
+// Where a queued order record keeps its building, unit class (0: a
+// recruit, always a leader) and level.
+struct QueuedOrderLayout {
+    int kind;
+    size_t building;
+    size_t unitClass;
+    size_t level;
+};
+constexpr QueuedOrderLayout kBuildUnitOrder = {kCommandBuildUnit, kBuildUnitBuilding,
+                                               kBuildUnitClass, kBuildUnitLevel};
+constexpr QueuedOrderLayout kRecruitOrder = {kCommandRecruitLeader, kRecruitBuilding, 0,
+                                             kRecruitLevel};
+
+// A building whose order is already queued (nibble: its class + 1): the
+// queued order is paid back; an order of the same class cancels it, any
+// other replaces it in place and is charged. -1, or 0 when the queued
+// order was not found.
+int CancelOrReplaceOrder(Building* building, int player, const QueuedOrderLayout& layout,
+                         int nibble, int unit_class, int level) {
+    uint8_t* queued = FindQueuedCommand(layout.kind, layout.building, building->GetId());
+    if (queued == nullptr) return 0;
+    Colony* colony = AsColony(FindThingById(building->containerId));
+    const int queued_class =
+        layout.unitClass != 0 ? LoadS16(queued + layout.unitClass) : kUnitClassLeader;
+    ChargeColony(colony, player, queued_class, LoadS16(queued + layout.level), 1);
+    if (nibble == unit_class + 1) {
+        DeleteCommand(queued);
+        SetOrderNibble(building, 0);
+        return -1;
+    }
+    if (layout.unitClass != 0) {
+        SetOrderNibble(building, unit_class + 1);
+        StoreS16(queued + layout.unitClass, static_cast<int16_t>(unit_class));
+        building->orderLevel = static_cast<uint8_t>(level);
+    }
+    StoreS16(queued + layout.level, static_cast<int16_t>(level));
+    ChargeColony(colony, player, unit_class, level, -1);
+    return -1;
+}
+
 }  // namespace
 
 Unit* CreateUnitAt(int player, int unit_class, int level, int32_t x, int32_t y, int32_t id,
@@ -454,24 +472,10 @@ int GameData::RequestBuildUnit(int mode, std::string* reason, int player, int32_
     if (mode == 1) return CheckUnitOrder(reason, player, building_id, unit_class, level, false);
     if (reason != nullptr) reason->clear();
     Building* building = building_id == kNoThing ? nullptr : AsBuilding(FindThingById(building_id));
-    int32_t x = PackedX(position);
-    int32_t y = PackedY(position);
-    if (x == -1) {
-        if (building_id == kNoThing) {
-            CountAnomaly();
-            return -1;
-        }
-        if (building == nullptr) {
-            CountAnomaly();
-            return 2;
-        }
-        if (building->buildingType == kDockBuilding) {
-            if (!FindDockWaterSpot(player, building, &x, &y)) return -1;
-        } else {
-            x = building->MapX() + kTileUnits;
-            y = building->MapY() + kTileUnits;
-        }
-    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (const int refused = OrderPosition(player, building_id, building, position, true, &x, &y))
+        return refused;
     const uint8_t saved_flags = building != nullptr ? building->buildingFlags : 0;
     if (building_id != kNoThing) {
         if (building == nullptr || building->owner != player) {
@@ -480,22 +484,8 @@ int GameData::RequestBuildUnit(int mode, std::string* reason, int player, int32_
         }
         const int nibble = BuildingOrderNibble(building->buildingFlags);
         if (nibble > 0) {
-            uint8_t* queued = FindQueuedOrder(kCommandBuildUnit, kBuildUnitBuilding, building_id);
-            if (queued == nullptr) return 0;
-            Colony* colony = AsColony(FindThingById(building->containerId));
-            ChargeColony(colony, player, ReadS16(queued + kBuildUnitClass),
-                         ReadS16(queued + kBuildUnitLevel), 1);
-            if (nibble == unit_class + 1) {
-                DeleteCommand(queued);
-                SetOrderNibble(building, 0);
-            } else {
-                SetOrderNibble(building, unit_class + 1);
-                WriteS16(queued + kBuildUnitClass, static_cast<int16_t>(unit_class));
-                WriteS16(queued + kBuildUnitLevel, static_cast<int16_t>(level));
-                building->orderLevel = static_cast<uint8_t>(level);
-                ChargeColony(colony, player, unit_class, level, -1);
-            }
-            return -1;
+            return CancelOrReplaceOrder(building, player, kBuildUnitOrder, nibble, unit_class,
+                                        level);
         }
         SetOrderNibble(building, unit_class + 1);
     }
@@ -527,20 +517,10 @@ int GameData::RequestRecruitLeader(int mode, std::string* reason, int player, in
     }
     if (reason != nullptr) reason->clear();
     Building* building = building_id == kNoThing ? nullptr : AsBuilding(FindThingById(building_id));
-    int32_t x = PackedX(position);
-    int32_t y = PackedY(position);
-    if (x == -1) {
-        if (building_id == kNoThing) {
-            CountAnomaly();
-            return -1;
-        }
-        if (building == nullptr) {
-            CountAnomaly();
-            return 2;
-        }
-        x = building->MapX() + kTileUnits;
-        y = building->MapY() + kTileUnits;
-    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (const int refused = OrderPosition(player, building_id, building, position, false, &x, &y))
+        return refused;
     const uint8_t saved_flags = building != nullptr ? building->buildingFlags : 0;
     if (building_id != kNoThing) {
         if (building == nullptr || building->owner != player) {
@@ -549,18 +529,8 @@ int GameData::RequestRecruitLeader(int mode, std::string* reason, int player, in
         }
         const int nibble = BuildingOrderNibble(building->buildingFlags);
         if (nibble > 0) {
-            uint8_t* queued = FindQueuedOrder(kCommandRecruitLeader, kRecruitBuilding, building_id);
-            if (queued == nullptr) return 0;
-            Colony* colony = AsColony(FindThingById(building->containerId));
-            ChargeColony(colony, player, kUnitClassLeader, ReadS16(queued + kRecruitLevel), 1);
-            if (nibble == kUnitClassLeader + 1) {
-                DeleteCommand(queued);
-                SetOrderNibble(building, 0);
-            } else {
-                WriteS16(queued + kRecruitLevel, static_cast<int16_t>(level));
-                ChargeColony(colony, player, kUnitClassLeader, level, -1);
-            }
-            return -1;
+            return CancelOrReplaceOrder(building, player, kRecruitOrder, nibble, kUnitClassLeader,
+                                        level);
         }
         SetOrderNibble(building, kUnitClassLeader + 1);
     }
@@ -615,8 +585,8 @@ int GameData::RequestSetLeaderSkills(int mode, std::string* reason, int32_t lead
 namespace {
 
 int SendRename(int kind, int player, int32_t thing_id, const char* name) {
-    for (uint8_t* queued = FindQueuedOrder(kind, kRenameThingId, thing_id); queued != nullptr;
-         queued = FindQueuedOrder(kind, kRenameThingId, thing_id)) {
+    for (uint8_t* queued = FindQueuedCommand(kind, kRenameThingId, thing_id); queued != nullptr;
+         queued = FindQueuedCommand(kind, kRenameThingId, thing_id)) {
         if (DeleteCommand(queued) != 0) break;
     }
     uint8_t field[kThingNameLength];
@@ -694,11 +664,11 @@ void GameData::QueueTurnSyncCommands(int player) {
 
 int ApplyBuildUnitCommand(int mode, uint8_t* command) {
     const int player = GetCommandPlayer(command);
-    const int unit_class = ReadS16(command + kBuildUnitClass);
-    const int level = ReadS16(command + kBuildUnitLevel);
+    const int unit_class = LoadS16(command + kBuildUnitClass);
+    const int level = LoadS16(command + kBuildUnitLevel);
     Building* building = nullptr;
     const int guard = CheckOrderRecord(player, unit_class, level,
-                                       ReadS32(command + kBuildUnitBuilding), &building);
+                                       LoadS32(command + kBuildUnitBuilding), &building);
     if (guard != 0) return guard;
     if (building != nullptr) SetOrderNibble(building, unit_class + 1);
     if (mode == 1) {
@@ -710,9 +680,9 @@ int ApplyBuildUnitCommand(int mode, uint8_t* command) {
         return -1;
     }
     if (building != nullptr) SetOrderNibble(building, 0);
-    Unit* unit = CreateUnitAt(player, unit_class, level, ReadS16(command + kBuildUnitX),
-                              ReadS16(command + kBuildUnitY), ReadS32(command + kBuildUnitId),
-                              ReadS32(command + kBuildUnitContainer));
+    Unit* unit = CreateUnitAt(player, unit_class, level, LoadS16(command + kBuildUnitX),
+                              LoadS16(command + kBuildUnitY), LoadS32(command + kBuildUnitId),
+                              LoadS32(command + kBuildUnitContainer));
     if (unit == nullptr) return -1;
     if (unit_class == kUnitClassLeader) {
         const char* name = PickDefaultLeaderName(player);
@@ -724,10 +694,10 @@ int ApplyBuildUnitCommand(int mode, uint8_t* command) {
 
 int ApplyRecruitLeaderCommand(int mode, uint8_t* command) {
     const int player = GetCommandPlayer(command);
-    const int level = ReadS16(command + kRecruitLevel);
+    const int level = LoadS16(command + kRecruitLevel);
     Building* building = nullptr;
     const int guard = CheckOrderRecord(player, kUnitClassLeader, level,
-                                       ReadS32(command + kRecruitBuilding), &building);
+                                       LoadS32(command + kRecruitBuilding), &building);
     if (guard != 0) return guard;
     if (building != nullptr) SetOrderNibble(building, kUnitClassLeader + 1);
     if (mode == 1) {
@@ -738,9 +708,9 @@ int ApplyRecruitLeaderCommand(int mode, uint8_t* command) {
         return -1;
     }
     if (building != nullptr) SetOrderNibble(building, 0);
-    Unit* unit = CreateUnitAt(player, kUnitClassLeader, level, ReadS16(command + kRecruitX),
-                              ReadS16(command + kRecruitY), ReadS32(command + kRecruitId),
-                              ReadS32(command + kRecruitContainer));
+    Unit* unit = CreateUnitAt(player, kUnitClassLeader, level, LoadS16(command + kRecruitX),
+                              LoadS16(command + kRecruitY), LoadS32(command + kRecruitId),
+                              LoadS32(command + kRecruitContainer));
     auto* leader = dynamic_cast<Leader*>(unit);
     if (leader == nullptr) return -1;
     TakeName(leader, command + kRecruitName);
@@ -755,7 +725,7 @@ int ApplyRecruitLeaderCommand(int mode, uint8_t* command) {
 
 int ApplyRemoveThingCommand(int mode, uint8_t* command) {
     if (mode != 2) return 0;
-    const int32_t id = ReadS32(command + kRemoveThingId);
+    const int32_t id = LoadS32(command + kRemoveThingId);
     Thing* thing = FindThingById(id);
     if (thing == nullptr) return -1;
     if (thing->owner != GetCommandPlayer(command)) {
@@ -776,11 +746,11 @@ int ApplyRemoveThingCommand(int mode, uint8_t* command) {
 
 int ApplyMoveCommand(int, uint8_t* command) {
     ShowAdvisorMessage(16);
-    const int32_t x = ReadS16(command + kMoveX);
-    const int32_t y = ReadS16(command + kMoveY);
+    const int32_t x = LoadS16(command + kMoveX);
+    const int32_t y = LoadS16(command + kMoveY);
     if (x < 0 || y < 0) return -1;
     const int player = GetCommandPlayer(command);
-    const int32_t id = ReadS32(command + kMoveUnitId);
+    const int32_t id = LoadS32(command + kMoveUnitId);
     Unit* unit = AsUnit(FindThingById(id));
     if (unit == nullptr || unit->owner != player) {
         CountAnomaly();
@@ -799,8 +769,8 @@ int ApplyMoveCommand(int, uint8_t* command) {
 
 int ApplyMoveStepCommand(int mode, uint8_t* command) {
     if (mode != 1) return 0;
-    Unit* unit = AsUnit(FindThingById(ReadS32(command + kMoveStepUnitId)));
-    const int budget = ReadS16(command + kMoveStepBudget);
+    Unit* unit = AsUnit(FindThingById(LoadS32(command + kMoveStepUnitId)));
+    const int budget = LoadS16(command + kMoveStepBudget);
     if (unit == nullptr || unit->owner != GetCommandPlayer(command) || budget < 0) {
         CountAnomaly();
         return -1;
@@ -810,17 +780,17 @@ int ApplyMoveStepCommand(int mode, uint8_t* command) {
 
 int ApplyUnitSyncCommand(int mode, uint8_t* command) {
     if (mode != 1) return 0;
-    const int32_t id = ReadS32(command + kSyncUnitId);
+    const int32_t id = LoadS32(command + kSyncUnitId);
     Unit* unit = AsUnit(FindThingById(id));
     if (unit == nullptr || unit->owner != GetCommandPlayer(command)) {
         CountAnomaly();
         return -1;
     }
-    const int32_t x = ReadS16(command + kSyncX);
-    const int32_t y = ReadS16(command + kSyncY);
-    const int32_t container = ReadS32(command + kSyncContainer);
-    const int32_t flags = ReadS32(command + kSyncUnitFlags);
-    const int32_t activity = ReadS32(command + kSyncActivity);
+    const int32_t x = LoadS16(command + kSyncX);
+    const int32_t y = LoadS16(command + kSyncY);
+    const int32_t container = LoadS32(command + kSyncContainer);
+    const int32_t flags = LoadS32(command + kSyncUnitFlags);
+    const int32_t activity = LoadS32(command + kSyncActivity);
     const bool holder_ok =
         container == kNoThing || (container != id && FindThingById(container) != nullptr &&
                                   IsContainedIn(id, container) == 0);
@@ -834,7 +804,7 @@ int ApplyUnitSyncCommand(int mode, uint8_t* command) {
     unit->destX = static_cast<int16_t>(x);
     unit->destY = static_cast<int16_t>(y);
     unit->containerId = container;
-    unit->movesLeft = ReadS32(command + kSyncMovesLeft);
+    unit->movesLeft = LoadS32(command + kSyncMovesLeft);
     unit->routeStep = command[kSyncRouteStep];
     unit->unitFlags = static_cast<uint8_t>(flags);
     unit->activity = static_cast<uint8_t>(activity);
@@ -844,7 +814,7 @@ int ApplyUnitSyncCommand(int mode, uint8_t* command) {
 int ApplyIdCounterCommand(int mode, uint8_t* command) {
     if (mode != 1) return 0;
     const int player = GetCommandPlayer(command);
-    const int32_t value = ReadS32(command + kIdCounterValue);
+    const int32_t value = LoadS32(command + kIdCounterValue);
     GameData* data = GetGameData();
     size_t size = 0;
     int32_t* counters = data != nullptr ? data->GetThingIdCounters(&size) : nullptr;
@@ -860,7 +830,7 @@ int ApplyIdCounterCommand(int mode, uint8_t* command) {
 namespace {
 
 int Rename(uint8_t* command, bool leader_kind) {
-    Thing* thing = FindThingById(ReadS32(command + kRenameThingId));
+    Thing* thing = FindThingById(LoadS32(command + kRenameThingId));
     if (thing == nullptr) return 0;
     Unit* unit = AsUnit(thing);
     if (unit == nullptr || unit->owner != GetCommandPlayer(command)) {
@@ -890,13 +860,13 @@ int ApplyMapViewCommand(int mode, uint8_t* command) {
         CountAnomaly();
         return -1;
     }
-    g_views[player] = {ReadS32(command + kMapViewZoom), ReadS16(command + kMapViewX),
-                       ReadS16(command + kMapViewY)};
+    g_views[player] = {LoadS32(command + kMapViewZoom), LoadS16(command + kMapViewX),
+                       LoadS16(command + kMapViewY)};
     return 0;
 }
 
 int ApplyLeaderSkillsCommand(int, uint8_t* command) {
-    Leader* leader = AsLeader(FindThingById(ReadS32(command + kSkillsLeaderId)));
+    Leader* leader = AsLeader(FindThingById(LoadS32(command + kSkillsLeaderId)));
     if (leader == nullptr || leader->owner != GetCommandPlayer(command)) {
         CountAnomaly();
         return 0;

@@ -142,23 +142,6 @@ void DecodeState(const uint8_t* record, TrainingState* out) {
     }
 }
 
-// The first queued command 40 for the building, or null. Only whole records
-// inside the used part are read.
-uint8_t* FindPendingTrainingCommand(int32_t building_id) {
-    uint8_t* const base = GetCommandBuffer();
-    const uint32_t used = GetCommandBytesUsed();
-    if (base == nullptr || used == 0) return nullptr;
-    for (uint8_t* command = base; command != nullptr; command = NextCommand(command)) {
-        const int size = GetCommandSize(command);
-        const size_t offset = static_cast<size_t>(command - base);
-        if (size <= 0 || offset + static_cast<size_t>(size) > used) break;
-        if (GetCommandKind(command) != kCommandTrainingState) continue;
-        if (size != kCommandSizeTrainingState) continue;
-        if (LoadS32(command + kTrainingIdOffset) == building_id) return command;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 static_assert(kTrainingAmountsOffset + 4 * kTrainingSlots == kCommandSizeTrainingState);
@@ -329,7 +312,8 @@ int GameData::SendTrainingStateCommand(int player, int32_t building_id,
         CountAnomaly();
         return 1;
     }
-    if (uint8_t* pending = FindPendingTrainingCommand(building_id)) {
+    if (uint8_t* pending =
+            FindQueuedCommand(kCommandTrainingState, kTrainingIdOffset, building_id)) {
         // Only the latest state of a turn stays queued.
         CountAnomaly();
         DeleteCommand(pending);

@@ -18,6 +18,7 @@
 #include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
+#include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/unit.hpp"
@@ -39,16 +40,6 @@ enum class TransferVerdict {
 
 const char* Text(const char (&key)[5]) {
     return GetString(StringKey(key));
-}
-
-Unit* AsUnit(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindUnit) return nullptr;
-    return dynamic_cast<Unit*>(thing);
-}
-
-Colony* AsColony(Thing* thing) {
-    if (thing == nullptr || thing->kind != kKindColony) return nullptr;
-    return dynamic_cast<Colony*>(thing);
 }
 
 int32_t TileOf(int32_t map_unit) {

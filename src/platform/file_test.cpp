@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/test_directory_support.hpp"
 
 namespace vantor::platform {
 namespace {
@@ -37,22 +40,10 @@ std::vector<std::string> Entries(const fs::path& directory) {
 
 class FileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        old_directory_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("vantor_file_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_directory_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { dir_.emplace("vantor_file_"); }
+    void TearDown() override { dir_.reset(); }
 
-    fs::path dir_;
-    fs::path old_directory_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(FileTest, PathsResolveWithoutRegardToCaseInEveryDirectory) {
@@ -64,7 +55,7 @@ TEST_F(FileTest, PathsResolveWithoutRegardToCaseInEveryDirectory) {
         {"data/SUB DIR/file.txt", "Data/Sub Dir/File.TXT"},
         {"Data/Sub Dir/File.TXT", "Data/Sub Dir/File.TXT"},
         {"./DATA/sub dir", "./Data/Sub Dir"},
-        {dir_.string() + "/DATA/sub dir/FILE.txt", dir_.string() + "/Data/Sub Dir/File.TXT"},
+        {dir_->string() + "/DATA/sub dir/FILE.txt", dir_->string() + "/Data/Sub Dir/File.TXT"},
         // Nothing matches: unchanged.
         {"data/other/file.txt", "data/other/file.txt"},
         {"data/SUB DIR/file.txt/more", "data/SUB DIR/file.txt/more"},
@@ -129,7 +120,7 @@ TEST_F(FileTest, FindFilesListsMatchingRegularFilesSorted) {
               (std::vector<std::string>{"VTR1.wad", "VTR3.WAD", "vtr2.wad"}));
     PutFile("Disc/CdData/Vtr5.Wad", "");
     EXPECT_EQ(FindFiles("disc/CDDATA/VTR*.wad"), (std::vector<std::string>{"Vtr5.Wad"}));
-    EXPECT_EQ(FindFiles((dir_.string() + "/DISC/cddata/*").c_str()),
+    EXPECT_EQ(FindFiles((dir_->string() + "/DISC/cddata/*").c_str()),
               (std::vector<std::string>{"Vtr5.Wad"}));
     EXPECT_TRUE(FindFiles("nowhere/*").empty());
 }

@@ -1,5 +1,7 @@
 // Placeholder until the diplomatic relations are built: a table of toll
-// percentages that only tests fill; no nation charges tolls otherwise.
+// percentages that only tests fill; no nation charges tolls otherwise, no
+// two players have met, the turn step does nothing and the saved-game
+// sections are empty (written and read as 0 bytes).
 #include "rules/diplomacy.hpp"
 
 namespace vantor {
@@ -28,6 +30,30 @@ void ResetTollPercents() {
         for (int32_t& percent : row)
             percent = 0;
     }
+}
+
+void ResetDiplomacy() {}
+void UpdateDiplomacy() {}
+int GetRelationLevel(int, int) {
+    return -1;
+}
+int GetMotherRelationLevel(int) {
+    return 0;
+}
+int WriteRelations(ByteWriter&) {
+    return 0;
+}
+int ReadRelations(ByteReader&) {
+    return 0;
+}
+int ReadLegacyDiplomacy(ByteReader&) {
+    return 0;
+}
+int WriteMotherRelations(ByteWriter&) {
+    return 0;
+}
+int ReadMotherRelations(ByteReader&) {
+    return 0;
 }
 
 }  // namespace vantor

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
+#include "base/test_directory_support.hpp"
 #include "gameflow/random.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/game_data.hpp"
@@ -213,13 +215,8 @@ TEST_F(GameHeaderTest, TurnCountersAreSixteenBit) {
 class RandomNameTest : public testing::Test {
   protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("vantor_random_name_") +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream strings(dir_ / "ENGLISH.STR", std::ios::binary);
+        dir_.emplace("vantor_random_name_");
+        std::ofstream strings(dir_->path() / "ENGLISH.STR", std::ios::binary);
         for (int group = 1; group <= kNameGroups; ++group) {
             const char* base = nullptr;
             int count = 0;
@@ -231,20 +228,17 @@ class RandomNameTest : public testing::Test {
                 strings << KeyText(key + i) << KeyText(key + i) << "!\r\n";
         }
         strings.close();
-        std::ofstream(dir_ / "FACTENG.STR", std::ios::binary).flush();
-        fs::current_path(dir_);
+        std::ofstream(dir_->path() / "FACTENG.STR", std::ios::binary).flush();
         StringsInit();
         ResetRandom();
     }
     void TearDown() override {
         StringsShutdown();
         ResetRandom();
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
-    fs::path old_dir_;
-    fs::path dir_;
+    std::optional<TestDirectory> dir_;
 };
 
 TEST_F(RandomNameTest, PicksAKeyOfTheGroupFromTheGameGenerator) {

@@ -1,6 +1,7 @@
 // Placeholder until the message queues and the newspaper are built: posted
 // messages and news items are kept in one list (the most recent 256), which
-// nothing shows.
+// nothing shows; the saved-game section is empty (written and read as 0
+// bytes).
 #include "rules/messages.hpp"
 
 namespace vantor {
@@ -41,6 +42,15 @@ const std::vector<PostedMessage>& GetPostedMessages() {
 
 void ClearPostedMessages() {
     g_posted.clear();
+}
+
+void ResetMessages() {}
+void ClearMessageQueues() {}
+int WriteMessages(ByteWriter&) {
+    return 0;
+}
+int ReadMessages(ByteReader&) {
+    return 0;
 }
 
 }  // namespace vantor

@@ -8,6 +8,9 @@
 
 namespace vantor {
 
+class ByteWriter;
+class ByteReader;
+
 // Posts a message of the kind with its integers and texts (copied) to the
 // queue of player 0..6; any other owner's message is dropped.
 void PostPlayerMessage(int player, int32_t kind, const int32_t* ints, int int_count,
@@ -24,5 +27,14 @@ struct PostedMessage {
 };
 const std::vector<PostedMessage>& GetPostedMessages();
 void ClearPostedMessages();
+
+// The queues and the newspaper of a new game; the queues emptied.
+void ResetMessages();
+void ClearMessageQueues();
+// Chunk MESS: the writer writes into the writer (count-only without a
+// block) and returns its bytes; the reader consumes at most its chunk and
+// returns its bytes, -1 when damaged.
+int WriteMessages(ByteWriter& out);
+int ReadMessages(ByteReader& in);
 
 }  // namespace vantor

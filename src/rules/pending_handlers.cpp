@@ -1,4 +1,4 @@
-// Placeholder until the turn, player, trade, diplomacy and tutorial rules are
+// Placeholder until the trade orders, the trade agreements and diplomacy are
 // built: their command handlers do nothing and return 0.
 #include <cstdint>
 

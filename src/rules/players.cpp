@@ -85,17 +85,6 @@ void CopyName(char (&field)[kPlayerNameLength + 1], const char* text, size_t lim
     }
 }
 
-int32_t ReadS32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-void WriteS32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A command record of the kind, whole inside the used part of the buffer or
 // at least of the kind's size; anything else is counted.
 bool IsWholeCommand(const uint8_t* command, int kind) {
@@ -130,7 +119,7 @@ void EncodePlayerEntry(const PlayerEntry& entry, uint8_t out[kPlayerEntrySize]) 
     for (int i = 0; i < kPlayerNameLength; ++i)
         out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(entry.name[i]);
     at += kPlayerNameLength + 1;  // the terminator stays 0
-    WriteS32(out + at, entry.setupValue);
+    StoreS32(out + at, entry.setupValue);
     at += 4;
     out[at++] = entry.slotIndex;
     out[at++] = entry.controllerType;
@@ -139,7 +128,7 @@ void EncodePlayerEntry(const PlayerEntry& entry, uint8_t out[kPlayerEntrySize]) 
         out[at++] = static_cast<uint8_t>(bonus);
     for (uint8_t key : entry.abilityKeys)
         out[at++] = key;
-    WriteS32(out + at, entry.mapZoom);
+    StoreS32(out + at, entry.mapZoom);
     at += 4;
     out[at++] = static_cast<uint8_t>(static_cast<uint16_t>(entry.viewX));
     out[at++] = static_cast<uint8_t>(static_cast<uint16_t>(entry.viewX) >> 8);
@@ -156,7 +145,7 @@ void DecodePlayerEntry(const uint8_t in[kPlayerEntrySize], PlayerEntry* entry) {
         entry->name[i] = static_cast<char>(in[at + static_cast<size_t>(i)]);
     entry->name[kPlayerNameLength] = '\0';
     at += kPlayerNameLength + 1;
-    entry->setupValue = ReadS32(in + at);
+    entry->setupValue = LoadS32(in + at);
     at += 4;
     entry->slotIndex = in[at++];
     entry->controllerType = in[at++];
@@ -165,7 +154,7 @@ void DecodePlayerEntry(const uint8_t in[kPlayerEntrySize], PlayerEntry* entry) {
         bonus = static_cast<int8_t>(in[at++]);
     for (uint8_t& key : entry->abilityKeys)
         key = in[at++];
-    entry->mapZoom = ReadS32(in + at);
+    entry->mapZoom = LoadS32(in + at);
     at += 4;
     entry->viewX = static_cast<int16_t>(in[at] | in[at + 1] << 8);
     at += 2;
@@ -283,7 +272,7 @@ int ApplyFederationCommand(int, uint8_t* command) {
         CountAnomaly();
         return 0;
     }
-    state->federation = ReadS32(command + kFederationCommandSettingOffset);
+    state->federation = LoadS32(command + kFederationCommandSettingOffset);
     return 0;
 }
 

@@ -60,4 +60,9 @@ void FreeColonyTradeOrders(int32_t colony_id) {
     }
 }
 
+// Placeholder until the shipments and the market are built: nothing
+// arrives and no order is matched.
+void DeliverShipments() {}
+void MatchTradeOrders() {}
+
 }  // namespace vantor

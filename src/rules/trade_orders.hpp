@@ -50,4 +50,9 @@ void ResetTradeTables();
 // Frees every stored trade order whose source colony is colony_id.
 void FreeColonyTradeOrders(int32_t colony_id);
 
+// The end-of-turn steps of trade: shipments delivered, the market's orders
+// matched.
+void DeliverShipments();
+void MatchTradeOrders();
+
 }  // namespace vantor

@@ -46,7 +46,7 @@
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "rules/game_header.hpp"
-#include "rules/later_rules.hpp"
+#include "rules/messages.hpp"
 #include "rules/players.hpp"
 #include "rules/scoring.hpp"
 
