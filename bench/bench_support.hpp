@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "base/buffered_file.hpp"
-#include "gameflow/random.hpp"
+#include "base/random.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
 #include "objects/type_tables.hpp"

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/random.hpp"
 #include "bench_support.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

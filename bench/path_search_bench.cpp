@@ -10,15 +10,15 @@
 #include <random>
 #include <vector>
 
+#include "base/random.hpp"
 #include "bench_support.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
 #include "objects/path_search.hpp"
 #include "objects/tile_map.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

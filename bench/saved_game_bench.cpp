@@ -7,18 +7,18 @@
 #include <string>
 
 #include "base/buffered_file.hpp"
+#include "base/random.hpp"
 #include "bench_support.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/game_files.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "rules/game_header.hpp"
+#include "session/game_files.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "base/buffered_file.hpp"
 #include "fuzz_support.hpp"
-#include "gameflow/game_files.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
+#include "session/game_files.hpp"
 
 namespace {
 

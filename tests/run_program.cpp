@@ -32,6 +32,11 @@ std::string MakeTempDirectory(const std::string& prefix) {
 
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
                       const std::map<std::string, std::string>& env) {
+    return RunCommand(VANTOR_BINARY, arguments, directory, env);
+}
+
+ProgramRun RunCommand(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::string& directory, const std::map<std::string, std::string>& env) {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
@@ -53,7 +58,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     for (const auto& [name, value] : environment)
         env_strings.push_back(name + "=" + value);
 
-    std::vector<std::string> argv_strings = {VANTOR_BINARY};
+    std::vector<std::string> argv_strings = {binary};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
 
     const std::string out_path = directory + "/.stdout";

@@ -19,6 +19,10 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
                       const std::map<std::string, std::string>& env = {});
 
+// The same for any binary (a full path).
+ProgramRun RunCommand(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::string& directory,
+                      const std::map<std::string, std::string>& env = {});
 // A fresh empty directory below the system's temporary directory.
 std::string MakeTempDirectory(const std::string& prefix);
 

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace vantor {
+#include "rules/players.hpp"  // IsComputerPlayer
 
-// 1 when the player slot is played by the computer.
-int IsComputerPlayer(int player);
+namespace vantor {
 
 // Names landmark index from the name template of its type and issues the
 // naming command for the current player.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameflow/current_player.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/tile_map.hpp"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "gameflow/current_player.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"

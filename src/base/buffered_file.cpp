@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/guard.hpp"
-#include "gameflow/heartbeat.hpp"
+#include "base/heartbeat.hpp"
 #include "platform/file.hpp"
 
 namespace vantor {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

@@ -19,9 +19,9 @@
 #include "base/picture.hpp"
 #include "base/screen.hpp"
 #include "base/sprite_groups.hpp"
-#include "base/test_directory_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/events.hpp"
+#include "platform/test_directory_support.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {

@@ -16,8 +16,8 @@
 
 #include "base/guard.hpp"
 #include "base/startup.hpp"
-#include "base/test_directory_support.hpp"
 #include "platform/file.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

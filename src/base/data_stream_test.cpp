@@ -14,7 +14,7 @@
 #include "base/data_library.hpp"
 #include "base/guard.hpp"
 #include "base/startup.hpp"
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

@@ -190,13 +190,13 @@ int DebugInit() {
     }
     g_active = true;
     g_hold = false;
-    CountAnomaly(2);
+    CountAnomalyUnlogged(2);
     SetGameTicks(0);
     return 0;
 }
 
 int DebugShutdown() {
-    CountAnomaly();
+    CountAnomalyUnlogged();
     CloseChannel();
     ResetMono();
     return 0;
@@ -208,9 +208,28 @@ void DebugPutChar(int character) {
     SerialPutChar(character);
 }
 
+void DebugLog(const char* text) {
+    if (!g_active || text == nullptr) return;
+    if (g_log != platform::kNoFile) {
+        platform::WriteFile(g_log, text, std::strlen(text));
+        platform::WriteFile(g_log, "\n", 1);
+    }
+    if (g_mode == DebugMode::Mono || g_mode == DebugMode::Serial) {
+        for (const char* c = text; *c != '\0'; ++c)
+            DebugPutChar(static_cast<unsigned char>(*c));
+        DebugPutChar('\n');
+    }
+}
+
+void DebugLogFile(const char* file, const char* problem) {
+    const std::string line =
+        std::string(file != nullptr ? file : "?") + ": " + (problem != nullptr ? problem : "");
+    DebugLog(line.c_str());
+}
+
 int CopyDebugLog(const char* directory) {
     if (g_mode != DebugMode::LogFile) return 0;
-    CountAnomaly();
+    CountAnomalyUnlogged();
     CloseLog();
     if (directory != nullptr && *directory != '\0') {
         platform::MakeDirectory(directory);
@@ -220,7 +239,7 @@ int CopyDebugLog(const char* directory) {
         }
     }
     OpenLog();
-    CountAnomaly();
+    CountAnomalyUnlogged();
     return 0;
 }
 
@@ -294,7 +313,7 @@ int WriteMonoSave() {
     if (!platform::WriteFileAtomic(kMonoSaveName, text.data(), text.size())) {
         FatalError(300, platform::LastErrorText());
     }
-    CountAnomaly();
+    CountAnomalyUnlogged();
     return 0;
 }
 

@@ -1,10 +1,10 @@
 // The debug channel, chosen by the environment variable TWDEBUG: a serial
 // port (COM1..COM3), the log file "v6.dbg" (FILE, or unset), the log file
 // plus the monochrome review screen (MONO), or nothing (NONE). It owns the
-// "Debug" start-up row. Trace points produce no text, so the log stays empty;
-// what remains is the channel's set-up, its character output, the
-// monochrome screen with its review buffer and "MONO.SAV", and a copy of the
-// log.
+// "Debug" start-up row. The log holds one line per anomaly counted (its
+// source line) and one per data file a reader refused or repaired; besides
+// it there are the channel's character output, the monochrome screen with
+// its review buffer and "MONO.SAV", and a copy of the log.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,13 @@ int DebugShutdown();
 // under the remote terminal's XON/XOFF and '=' / '-' hold protocol); the
 // log file is never written.
 void DebugPutChar(int character);
+
+// Writes text and a line end to the log file (modes FILE and MONO) and the
+// channel's characters (MONO, COM). Nothing before DebugInit or in NONE.
+void DebugLog(const char* text);
+// Writes one line naming a data file and what was wrong with it:
+// "<file>: <problem>".
+void DebugLogFile(const char* file, const char* problem);
 
 // In log-file mode only: copies the log into directory and starts a new log.
 int CopyDebugLog(const char* directory);

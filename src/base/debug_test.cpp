@@ -283,6 +283,39 @@ TEST_F(DebugTest, MonoSaveThatCannotBeWrittenIsFatal) {
     EXPECT_EXIT(WriteMonoSave(), testing::ExitedWithCode(300 & 255), "");
 }
 
+TEST_F(DebugTest, TheLogNamesEachAnomalysSourceLineAndEachBadFile) {
+    twdebug_.Set("FILE");
+    ASSERT_EQ(DebugInit(), 0);
+    ResetAnomalySites();
+    const int line = __LINE__ + 1;
+    CountAnomaly();
+    CountAnomaly(3);
+    DebugLogFile("FNTA.FNT", "glyph 7 runs past the file");
+    EXPECT_EQ(DebugShutdown(), 0);
+    EXPECT_STREQ(LastAnomalySite().file, "src/base/debug_test.cpp");
+    EXPECT_EQ(LastAnomalySite().line, line + 1);
+    const std::string site = "anomaly src/base/debug_test.cpp:";
+    EXPECT_EQ(ReadWhole("v6.dbg"), site + std::to_string(line) + "\n" + site +
+                                       std::to_string(line + 1) + " (3)\n" +
+                                       "FNTA.FNT: glyph 7 runs past the file\n");
+}
+
+TEST_F(DebugTest, OnlyTheFirstThousandAnomaliesAreLogged) {
+    twdebug_.Set("FILE");
+    ASSERT_EQ(DebugInit(), 0);
+    ResetAnomalySites();
+    for (uint32_t i = 0; i < kMaxLoggedAnomalies + 50; ++i)
+        CountAnomaly();
+    EXPECT_EQ(DebugShutdown(), 0);
+    const std::string log = ReadWhole("v6.dbg");
+    size_t lines = 0;
+    for (char c : log)
+        lines += c == '\n';
+    EXPECT_EQ(lines, kMaxLoggedAnomalies + 1);
+    EXPECT_NE(log.find("further anomalies are counted only\n"), std::string::npos);
+    ResetAnomalySites();
+}
+
 TEST_F(DebugTest, CopyDebugLogSavesTheLogAndStartsAnew) {
     twdebug_.Set(nullptr);
     ASSERT_EQ(DebugInit(), 0);

@@ -6,11 +6,12 @@
 #include <new>
 
 #include "base/font.hpp"
+#include "base/frame_hooks.hpp"
 #include "base/guard.hpp"
 #include "base/memory.hpp"
 #include "base/pool.hpp"
 #include "base/redraw.hpp"
-#include "screens/map_area.hpp"
+#include "base/shading.hpp"
 
 namespace vantor {
 
@@ -76,7 +77,7 @@ int EffectiveShade(uint8_t shade) {
 void ObjOrigin(const DisplayObject* object, int* x, int* y) {
     *x = object->x;
     *y = object->y;
-    if (!object->screen_anchored) MapToScreen(x, y);
+    if (!object->screen_anchored) GetFrameHooks().MapToScreen(x, y);
 }
 
 void FreeMessages(DisplayObject* object) {

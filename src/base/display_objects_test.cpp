@@ -12,9 +12,9 @@
 #include "base/guard.hpp"
 #include "base/pool.hpp"
 #include "base/redraw.hpp"
+#include "base/shading.hpp"
 #include "base/sprite_bank.hpp"
 #include "base/sprite_groups.hpp"
-#include "screens/tile_renderer.hpp"
 
 namespace vantor {
 namespace {

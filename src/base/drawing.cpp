@@ -12,7 +12,7 @@
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
 #include "base/screen.hpp"
-#include "screens/tile_renderer.hpp"
+#include "base/shading.hpp"
 
 namespace vantor {
 

@@ -8,8 +8,8 @@
 
 #include "base/guard.hpp"
 #include "base/screen.hpp"
+#include "base/shading.hpp"
 #include "platform/video.hpp"
-#include "screens/tile_renderer.hpp"
 
 namespace vantor {
 namespace {

@@ -1,13 +1,29 @@
 #include "base/guard.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/debug.hpp"
 
 namespace vantor {
 
 uint32_t AnomalyCount = 0;
 
 namespace {
+
+AnomalySite g_last_site;
+uint32_t g_logged_sites = 0;
+
+// The part of a source path from "src/" on (the whole path when it has none).
+const char* ProjectPath(const char* path) {
+    if (path == nullptr) return "";
+    const char* found = nullptr;
+    for (const char* at = std::strstr(path, "src/"); at != nullptr;
+         at = std::strstr(at + 1, "src/"))
+        found = at;
+    return found != nullptr ? found : path;
+}
 
 // A test that must hold has failed: count it and go no further. No stop
 // routine runs and nothing is printed; the abort leaves a core for the call
@@ -25,6 +41,38 @@ int64_t BoundedStringLength(const char* text) {
         ++length;
     return length;
 }
+
+}  // namespace
+
+void NoteAnomaly(uint32_t times, const std::source_location& where) {
+    g_last_site = AnomalySite{ProjectPath(where.file_name()), static_cast<int>(where.line())};
+    // Writing the line must not note anomalies of its own.
+    static bool noting = false;
+    if (noting || g_logged_sites >= kMaxLoggedAnomalies) return;
+    noting = true;
+    ++g_logged_sites;
+    char line[320];
+    if (times == 1) {
+        std::snprintf(line, sizeof line, "anomaly %s:%d", g_last_site.file, g_last_site.line);
+    } else {
+        std::snprintf(line, sizeof line, "anomaly %s:%d (%u)", g_last_site.file, g_last_site.line,
+                      times);
+    }
+    DebugLog(line);
+    if (g_logged_sites == kMaxLoggedAnomalies) DebugLog("further anomalies are counted only");
+    noting = false;
+}
+
+AnomalySite LastAnomalySite() {
+    return g_last_site;
+}
+
+void ResetAnomalySites() {
+    g_last_site = AnomalySite{};
+    g_logged_sites = 0;
+}
+
+namespace {
 
 bool IsValidPointer(const void* pointer) {
     const uint64_t address = reinterpret_cast<uintptr_t>(pointer);

@@ -9,15 +9,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 namespace vantor {
 
 // The one global counter of unexpected but survivable states; wraps at 2^32.
 extern uint32_t AnomalyCount;
 
-inline void CountAnomaly(uint32_t times = 1) {
+// Where an anomaly was counted: the source file (from "src/" on) and line.
+struct AnomalySite {
+    const char* file = "";
+    int line = 0;
+};
+
+// Notes the call site of an anomaly: it becomes LastAnomalySite and a line
+// of the debug log ("anomaly <file>:<line>", the first kMaxLoggedAnomalies
+// of a run).
+void NoteAnomaly(uint32_t times, const std::source_location& where);
+constexpr uint32_t kMaxLoggedAnomalies = 1000;
+
+inline void CountAnomaly(uint32_t times = 1,
+                         const std::source_location& where = std::source_location::current()) {
+    AnomalyCount += times;
+    NoteAnomaly(times, where);
+}
+
+// Counts without noting a site: for the debug channel's own set-up, copy and
+// shutdown, whose lines would go into the very log they open or copy.
+inline void CountAnomalyUnlogged(uint32_t times = 1) {
     AnomalyCount += times;
 }
+
+// The site of the last anomaly counted.
+AnomalySite LastAnomalySite();
+// For tests: forget the site and start counting logged lines anew.
+void ResetAnomalySites();
 
 // Plausibility limits.
 constexpr int64_t kMaxBlockLength = 6999999;

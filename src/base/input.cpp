@@ -11,10 +11,9 @@
 #include "base/clock.hpp"
 #include "base/cursor.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/memory.hpp"
 #include "base/startup.hpp"
-#include "gameflow/dispatch.hpp"
-#include "gameflow/heartbeat.hpp"
 #include "platform/clock.hpp"
 #include "platform/events.hpp"
 
@@ -25,6 +24,17 @@ constexpr int kCentreX = 319;
 constexpr int kCentreY = 239;
 constexpr int kButtonBits = platform::kButtonLeft | platform::kButtonRight;
 constexpr uint32_t kSingleStepSleepMs = 10;
+
+int DropKey(int, int, int) {
+    return 0;
+}
+
+int DropMouse(int, Point, int) {
+    return 0;
+}
+
+KeySink g_key_sink = DropKey;
+MouseSink g_mouse_sink = DropMouse;
 
 // What the handler shares with the poll.
 struct MouseShared {
@@ -132,6 +142,11 @@ int PollInput() {
     return 0;
 }
 
+void SetInputSink(KeySink key, MouseSink mouse) {
+    g_key_sink = key != nullptr ? key : DropKey;
+    g_mouse_sink = mouse != nullptr ? mouse : DropMouse;
+}
+
 int PollKeys() {
     if (input.single_step) {
         uint32_t noted = GetGameTicks();
@@ -156,7 +171,7 @@ int PollKeys() {
         return 0;
     }
     int scan_code = character == 0 ? scan : 0;
-    DispatchKey(character, scan_code, platform::ShiftFlags() & 0x0F);
+    g_key_sink(character, scan_code, platform::ShiftFlags() & 0x0F);
     return 0;
 }
 
@@ -181,24 +196,24 @@ int PollMouseEvents() {
                     Distance(point.y, input.last_click.y) <= kDoubleClickDistance;
         if (pair) {
             input.last_click_time = 0;
-            DispatchMouse(kMouseLeftUp + kMouseDoubleClick, point, buttons);
+            g_mouse_sink(kMouseLeftUp + kMouseDoubleClick, point, buttons);
         } else {
             input.last_click_time = now;
             input.last_click = point;
-            DispatchMouse(kMouseLeftUp, point, buttons);
+            g_mouse_sink(kMouseLeftUp, point, buttons);
         }
     }
     if ((changed & platform::kButtonLeft) && (buttons & platform::kButtonLeft)) {
-        DispatchMouse(kMouseLeftDown, point, buttons);
+        g_mouse_sink(kMouseLeftDown, point, buttons);
     }
     if ((changed & platform::kButtonRight) && !(buttons & platform::kButtonRight)) {
-        DispatchMouse(kMouseRightUp, point, buttons);
+        g_mouse_sink(kMouseRightUp, point, buttons);
     }
     if ((changed & platform::kButtonRight) && (buttons & platform::kButtonRight)) {
-        DispatchMouse(kMouseRightDown, point, buttons);
+        g_mouse_sink(kMouseRightDown, point, buttons);
     }
     if ((changed & kButtonBits) == 0) {
-        DispatchMouse(kMouseMove, point, buttons);
+        g_mouse_sink(kMouseMove, point, buttons);
     }
     input.previous_buttons = buttons;
     return 0;

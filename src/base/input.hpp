@@ -57,6 +57,13 @@ Point GetMousePosition();
 // report with that state).
 void MouseHandler(int condition, int buttons, int x, int y);
 
+// Where PollInput hands each key (character, PC scan code when the character
+// is 0, shift bits 0..3) and each mouse event: the game flow's dispatchers,
+// installed at start-up. Until then events are read and dropped.
+using KeySink = int (*)(int key, int scan, int flags);
+using MouseSink = int (*)(int event, Point point, int buttons);
+void SetInputSink(KeySink key, MouseSink mouse);
+
 // The per-frame input step: notes the poll time, updates the pointer, then
 // one key and one mouse event. Closing the window ends the main loop.
 int PollInput();

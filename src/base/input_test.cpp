@@ -9,7 +9,6 @@
 #include "base/cursor.hpp"
 #include "base/guard.hpp"
 #include "base/startup.hpp"
-#include "gameflow/dispatch.hpp"
 #include "platform/clock.hpp"
 #include "platform/events.hpp"
 
@@ -38,11 +37,13 @@ struct Mouse {
 std::vector<Key> keys;
 std::vector<Mouse> mice;
 
-void RecordKey(int key, int scan, int flags) {
+int RecordKey(int key, int scan, int flags) {
     keys.push_back({key, scan, flags});
+    return 0;
 }
-void RecordMouse(int event, Point point, int buttons) {
+int RecordMouse(int event, Point point, int buttons) {
     mice.push_back({event, point.x, point.y, buttons});
+    return 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const Mouse& m) {
@@ -63,19 +64,17 @@ class InputTest : public ::testing::Test {
         ResetGameClock();
         ResetInput();
         ResetCursor();
-        ResetDispatch();
         platform::StopInput();
         ASSERT_EQ(MouseInit(), 0);
         keys.clear();
         mice.clear();
-        SetKeyDispatchHook(RecordKey);
-        SetMouseDispatchHook(RecordMouse);
+        SetInputSink(RecordKey, RecordMouse);
         QuitRequested = 0;
     }
     void TearDown() override {
         MouseShutdown();
         ResetInput();
-        ResetDispatch();
+        SetInputSink(nullptr, nullptr);
         platform::StopInput();
         platform::SetPointingDeviceAbsent(false);
         platform::SetClockSource(nullptr);

@@ -7,9 +7,7 @@
 #include "base/buffered_file.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
-#include "gameflow/screen_states.hpp"
 #include "media/sound/sound_options.hpp"
-#include "screens/map_animations.hpp"
 
 namespace vantor {
 
@@ -30,10 +28,8 @@ constexpr OptionDef kOptions[kOptionCount] = {
 
 // At most this much of the file is read.
 constexpr size_t kConfigTextLimit = 1023;
-// The screen state of the strategic map.
-constexpr int kMapScreenState = 4;
-
 int32_t g_values[kOptionCount] = {};
+OptionFilter g_filter = nullptr;
 int g_language = 0;
 
 bool IsLineEnd(char c) {
@@ -137,17 +133,17 @@ int SetOption(int index, int value) {
         CountAnomaly();
         return 0;
     }
-    // The map screen cannot switch animations on before their sprites are loaded.
-    if (index == kOptAnimations && GetScreenState() == kMapScreenState &&
-        AreAnimationsLoaded() == 0) {
-        value = 0;
-    }
+    if (g_filter != nullptr) value = g_filter(index, value);
     if (value != g_values[index]) {
         g_values[index] = value;
         OptionsDirty = 1;
     }
     if (index == kOptSound) OnSoundOptionChanged();
     return value;
+}
+
+void SetOptionFilter(OptionFilter filter) {
+    g_filter = filter;
 }
 
 int GetLanguage() {

@@ -31,6 +31,12 @@ int GetOption(int index);
 // Returns the value now held.
 int SetOption(int index, int value);
 
+// A screen may refuse or change a value before SetOption stores it (the map
+// screen keeps animations off until their sprites are loaded): the filter
+// returns the value to store. The front installs it; null removes it.
+using OptionFilter = int (*)(int index, int value);
+void SetOptionFilter(OptionFilter filter);
+
 // Set when a value changed or the file was missing.
 extern int32_t OptionsDirty;
 // The language the string tables load: 0 English, 1 French, 2 German.

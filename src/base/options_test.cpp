@@ -10,7 +10,7 @@
 
 #include "base/buffered_file.hpp"
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

@@ -9,8 +9,8 @@
 #include "base/bytes.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/screen.hpp"
-#include "gameflow/heartbeat.hpp"
 
 namespace vantor {
 

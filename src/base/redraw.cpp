@@ -5,12 +5,9 @@
 #include <cstdlib>
 
 #include "base/display_objects.hpp"
+#include "base/frame_hooks.hpp"
 #include "base/guard.hpp"
-#include "gameflow/heartbeat.hpp"
-#include "gameflow/screen_states.hpp"
-#include "screens/map_area.hpp"
-#include "screens/map_screen.hpp"
-#include "ui/window_manager.hpp"
+#include "base/heartbeat.hpp"
 
 namespace vantor {
 
@@ -137,7 +134,7 @@ int RedrawAll() {
 }
 
 int ScrollView(int dx, int dy) {
-    if (GetScreenState() != kMapScreenState) {
+    if (GetFrameHooks().ScreenState() != kMapScreenState) {
         CountAnomaly();
         return RedrawAll();
     }
@@ -181,10 +178,11 @@ void ApplyScroll() {
     const int dy = g_redraw.pending_dy;
     if (g_redraw.full_redraw || dx != 0 || dy != 0) {
         if (g_redraw.full_redraw) {
-            if (MapViewShown) RedrawMapArea(kBackgroundSurface, nullptr);
+            if (GetFrameHooks().MapViewShown())
+                GetFrameHooks().RedrawMapArea(kBackgroundSurface, nullptr);
         } else {
             ScrollBuffer(kBackgroundSurface, dx, dy);
-            if (MapViewShown) {
+            if (GetFrameHooks().MapViewShown()) {
                 // The column uncovered by dx, then the row uncovered by dy
                 // without the part the column already repainted.
                 Rect column = EmptyRect();
@@ -192,7 +190,8 @@ void ApplyScroll() {
                     column = Rect{static_cast<int16_t>(kScreenWidth + dx), 0, kScreenWidth,
                                   kScreenHeight};
                 if (dx > 0) column = Rect{0, 0, static_cast<int16_t>(dx), kScreenHeight};
-                if (!IsRectEmpty(column)) RedrawMapArea(kBackgroundSurface, &column);
+                if (!IsRectEmpty(column))
+                    GetFrameHooks().RedrawMapArea(kBackgroundSurface, &column);
                 Rect row = EmptyRect();
                 if (dy < 0)
                     row = Rect{0, static_cast<int16_t>(kScreenHeight + dy), kScreenWidth,
@@ -200,7 +199,7 @@ void ApplyScroll() {
                 if (dy > 0) row = Rect{0, 0, kScreenWidth, static_cast<int16_t>(dy)};
                 if (dx < 0) row.x1 = static_cast<int16_t>(kScreenWidth + dx);
                 if (dx > 0) row.x0 = static_cast<int16_t>(dx);
-                if (!IsRectEmpty(row)) RedrawMapArea(kBackgroundSurface, &row);
+                if (!IsRectEmpty(row)) GetFrameHooks().RedrawMapArea(kBackgroundSurface, &row);
             }
         }
         AddDirtyRect(GetScreenRect());
@@ -210,12 +209,13 @@ void ApplyScroll() {
         }
         ClearPendingScroll();
     }
-    if (g_redraw.map_objects && MapViewShown) {
+    if (g_redraw.map_objects && GetFrameHooks().MapViewShown()) {
         for (DisplayObject* object = ActiveObjs(); object != nullptr;
              object = object->next_active) {
             if (object->map_rect.y1 == 0) continue;
             if (!g_redraw.full_redraw) {
-                const Rect repainted = DrawMapArea(kBackgroundSurface, nullptr, &object->map_rect);
+                const Rect repainted =
+                    GetFrameHooks().DrawMapArea(kBackgroundSurface, nullptr, &object->map_rect);
                 AddDirtyRect(&repainted);
             }
             object->map_rect = EmptyRect();
@@ -242,7 +242,7 @@ void AddNewObjRects() {
 }
 
 void CollectWindowRects() {
-    FlushAllDirtyRects();
+    GetFrameHooks().FlushAllDirtyRects();
 }
 
 int CopyBackgroundRect(const Rect* rect) {
@@ -267,7 +267,7 @@ void ValidateDraw() {
         object->redraw_state &= static_cast<uint8_t>(~kRedrawPendingBit);
         Heartbeat("ValidateDraw");
     }
-    RedrawWindows(kComposeSurface);
+    GetFrameHooks().RedrawWindows(kComposeSurface);
 }
 
 void ValidateUpdate() {
@@ -282,7 +282,7 @@ int RedrawFrame() {
         --g_redraw.skip;
         return 0;
     }
-    ProcessWindows();
+    GetFrameHooks().ProcessWindows();
     ApplyScroll();
     AddOldObjRects();
     AddNewObjRects();

@@ -12,15 +12,14 @@
 #include "base/data_library.hpp"
 #include "base/display_objects.hpp"
 #include "base/drawing.hpp"
+#include "base/frame_hooks.hpp"
 #include "base/guard.hpp"
 #include "base/pool.hpp"
 #include "base/screen.hpp"
+#include "base/shading.hpp"
 #include "base/sprite_bank.hpp"
 #include "base/sprite_groups.hpp"
 #include "platform/video.hpp"
-#include "screens/map_area.hpp"
-#include "screens/map_screen.hpp"
-#include "screens/tile_renderer.hpp"
 
 namespace vantor {
 namespace {
@@ -77,6 +76,23 @@ void SceneObject(DisplayObject* object) {
     }
 }
 
+// The map screen as the frame redraw sees it: a view over the whole screen
+// that shows no tiles, only the ground colour under them.
+constexpr uint8_t kMapGroundColour = 239;
+
+class TestMapHooks final : public FrameHooks {
+  public:
+    bool MapViewShown() override { return shown; }
+    int RedrawMapArea(int buffer, const Rect* rect) override {
+        Rect area = *GetScreenRect();
+        if (rect != nullptr) area = IntersectRect(area, *rect);
+        if (!IsRectEmpty(area)) FillRect(buffer, &area, kMapGroundColour, nullptr);
+        return 0;
+    }
+
+    bool shown = false;
+};
+
 // Every test runs in its own directory with the screen open on the
 // headless video driver.
 class RedrawTest : public ::testing::Test {
@@ -97,14 +113,14 @@ class RedrawTest : public ::testing::Test {
         ASSERT_EQ(AllocSequenceTable(), 0);
         const Pixels tables = OffsetShadeTables();
         InstallShadeTables(tables.data());
-        MapViewShown = 0;
+        SetFrameHooks(&map_);
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x)
                 PutPixel(kBackgroundSurface, x, y, Pattern(x, y));
         anomalies_ = AnomalyCount;
     }
     void TearDown() override {
-        MapViewShown = 0;
+        SetFrameHooks(nullptr);
         ObjectsShutdown();
         SpritesShutdown();
         InstallShadeTables(nullptr);
@@ -116,6 +132,8 @@ class RedrawTest : public ::testing::Test {
     }
 
     uint32_t NewAnomalies() const { return AnomalyCount - anomalies_; }
+
+    TestMapHooks map_;
 
     static Pixels Screen() {
         const uint8_t* frame = platform::FrameBuffer();
@@ -412,7 +430,7 @@ TEST_F(RedrawTest, ASkippedFrameShowsNothingAndTheNextCatchesUp) {
 }
 
 TEST_F(RedrawTest, ScrollingMovesTheBackgroundAndRepaintsTheUncoveredStrips) {
-    MapViewShown = 1;
+    map_.shown = true;
     const Pixels old = Surface(kBackgroundSurface);
     EXPECT_EQ(AddPendingScroll(-8, 0), 0);
     EXPECT_EQ(AddPendingScroll(-8, 0), 0);
@@ -445,7 +463,7 @@ TEST_F(RedrawTest, ScrollingMovesTheBackgroundAndRepaintsTheUncoveredStrips) {
 }
 
 TEST_F(RedrawTest, AScrollOfTheScreensSizeOrOutsideTheMapIsAFullRedraw) {
-    MapViewShown = 1;
+    map_.shown = true;
     EXPECT_EQ(AddPendingScroll(320, 0), 0);
     EXPECT_EQ(AddPendingScroll(320, 0), 1);
     EXPECT_EQ(PendingScrollX(), 0);
@@ -493,7 +511,7 @@ TEST_F(RedrawTest, MapObjectsAreRepaintedOnlyWhileTheMapIsShown) {
     EXPECT_EQ(InvalidateMapObjs(), 1);
     RedrawFrame();
     EXPECT_EQ(object->map_rect, tiles);
-    MapViewShown = 1;
+    map_.shown = true;
     RedrawFrame();
     EXPECT_EQ(object->map_rect, Rect{});
     object->map_rect = tiles;

@@ -12,9 +12,9 @@
 #include "base/cursor.hpp"
 #include "base/data_stream.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/input.hpp"
 #include "base/memory.hpp"
-#include "gameflow/heartbeat.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {

@@ -12,7 +12,7 @@
 #include "base/data_library.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {

@@ -9,11 +9,11 @@
 #include "base/bytes.hpp"
 #include "base/data_stream.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/memory.hpp"
+#include "base/shading.hpp"
 #include "base/sprite_groups.hpp"
 #include "base/startup.hpp"
-#include "gameflow/heartbeat.hpp"
-#include "screens/tile_renderer.hpp"
 
 namespace vantor {
 

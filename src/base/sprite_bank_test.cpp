@@ -8,9 +8,9 @@
 
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
+#include "base/shading.hpp"
 #include "base/sprite_groups.hpp"
 #include "platform/video.hpp"
-#include "screens/tile_renderer.hpp"
 
 namespace vantor {
 namespace {

@@ -8,8 +8,8 @@
 #include "base/bytes.hpp"
 #include "base/data_stream.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/startup.hpp"
-#include "gameflow/heartbeat.hpp"
 
 namespace vantor {
 

@@ -15,10 +15,6 @@
 #include "base/screen.hpp"
 #include "base/sprite_bank.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/net/network.hpp"
-#include "gameflow/net/player_table.hpp"
-#include "gameflow/screen_states.hpp"
-#include "media/sound/sound_startup.hpp"
 #include "platform/console.hpp"
 #include "platform/process.hpp"
 
@@ -36,33 +32,15 @@ int32_t VMTestSkip = 1;
 
 namespace {
 
-// The start-up table, walked in this order; stopped in the reverse order.
-const StartupEntry kStartupTable[kStartupRows] = {
-    {"Debug", 1, DebugInit, DebugShutdown, nullptr},
-    {"Memory", 1, MemoryInit, MemoryShutdown, nullptr},
-    {"Options", 0, OptionsInit, OptionsShutdown, nullptr},
-    {"CD ROM", 0, CdRomInit, CdRomShutdown, nullptr},
-    {"Data Library", 1, DataLibraryInit, DataLibraryShutdown, "Data files not found\n"},
-    {"Network", 1, NetworkInit, NetworkShutdown, nullptr},
-    {"Mouse", 1, MouseInit, MouseShutdown, "You need a Mouse\n"},
-    {"Sound", 0, SoundInit, SoundShutdown, nullptr},
-    {"Strings", 1, StringsInit, StringsShutdown, nullptr},
-    {"Players", 1, PlayersInit, PlayersShutdown, nullptr},
-    {"Sprites", 1, SpritesInit, SpritesShutdown, nullptr},
-    {"VM Test", 1, VMTestInit, VMTestShutdown, nullptr},
-    {"Objects", 1, ObjectsInit, ObjectsShutdown, nullptr},
-    {"Font", 1, FontInit, FontShutdown, nullptr},
-    {"Screen", 1, ScreenInit, ScreenShutdown, "You need a VESA compatable SVGA display\n"},
-    {"Game", 1, GameInit, GameShutdown, nullptr},
-};
-
 // Rows above this index never print their "Init ... " line.
 constexpr int kLastPrintedRow = 13;
 constexpr size_t kLockPiece = 8192;
 constexpr size_t kLockSlack = 1024;
 constexpr size_t kVMTestBlockSize = 6000000;
 
-std::span<const StartupEntry> g_table = kStartupTable;
+std::span<const StartupEntry> g_table;
+void (*g_main_pass)() = nullptr;
+int (*g_argument_parser)(const char*) = nullptr;
 bool g_fatal_in_progress = false;
 void* g_vm_test_block = nullptr;
 
@@ -73,7 +51,15 @@ std::span<const StartupEntry> GetStartupTable() {
 }
 
 void SetStartupTable(std::span<const StartupEntry> table) {
-    g_table = table.empty() ? std::span<const StartupEntry>(kStartupTable) : table;
+    g_table = table;
+}
+
+void SetMainPass(void (*pass)()) {
+    g_main_pass = pass;
+}
+
+void SetArgumentParser(int (*parser)(const char*)) {
+    g_argument_parser = parser;
 }
 
 int RunProgram(int argc, char** argv) {
@@ -123,7 +109,12 @@ int StartupAll(int argc, char** argv) {
 }
 
 int MainLoopPass() {
-    Main();
+    if (g_main_pass != nullptr) {
+        g_main_pass();
+    } else {
+        // Nothing to run: the loop ends.
+        QuitRequested = 1;
+    }
     return QuitRequested;
 }
 
@@ -145,7 +136,7 @@ void FatalError(int code, const char* text) {
 }
 
 int ParseArgument(const char* text) {
-    if (text != nullptr) ParseGameOption(text);
+    if (text != nullptr && g_argument_parser != nullptr) g_argument_parser(text);
     return 0;
 }
 

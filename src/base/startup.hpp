@@ -24,6 +24,11 @@ constexpr int kStartupRows = 16;
 std::span<const StartupEntry> GetStartupTable();
 // For tests: walk another table (an empty span restores the real one).
 void SetStartupTable(std::span<const StartupEntry> table);
+// Installs the routine of one main-loop pass (the game flow's Main); without
+// one the loop ends at its first pass.
+void SetMainPass(void (*pass)());
+// Installs the parser that ParseArgument hands each argument to.
+void SetArgumentParser(int (*parser)(const char*));
 
 // Set by the exit screen; ends the main loop.
 extern int32_t QuitRequested;

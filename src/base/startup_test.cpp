@@ -11,7 +11,6 @@
 
 #include "base/guard.hpp"
 #include "base/screen.hpp"
-#include "gameflow/screen_states.hpp"
 
 namespace vantor {
 namespace {
@@ -115,40 +114,32 @@ TEST_F(StartupTest, FailingRowAfterTheScreenHasNoInitLine) {
     EXPECT_EQ(printed.find("Screen Init"), std::string::npos);
 }
 
-TEST_F(StartupTest, RealTableHasSixteenRowsInOrder) {
-    const auto table = GetStartupTable();
-    ASSERT_EQ(table.size(), 16u);
-    const char* names[] = {"Debug",   "Memory", "Options", "CD ROM",  "Data Library", "Network",
-                           "Mouse",   "Sound",  "Strings", "Players", "Sprites",      "VM Test",
-                           "Objects", "Font",   "Screen",  "Game"};
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_STREQ(table[i].name, names[i]);
-        EXPECT_NE(table[i].start, nullptr);
-        EXPECT_NE(table[i].stop, nullptr);
-        const bool is_optional = i == 2 || i == 3 || i == 7;
-        EXPECT_EQ(table[i].required, is_optional ? 0 : 1) << names[i];
-    }
-    EXPECT_STREQ(table[4].failure, "Data files not found\n");
-    EXPECT_STREQ(table[6].failure, "You need a Mouse\n");
-    EXPECT_STREQ(table[14].failure, "You need a VESA compatable SVGA display\n");
+TEST(ParseArgumentTest, HandsEachArgumentToTheInstalledParser) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    SetArgumentParser([](const char* text) {
+        seen.emplace_back(text);
+        return 0;
+    });
+    ParseArgument("NOGOV");
+    ParseArgument(nullptr);
+    ParseArgument("/x");
+    SetArgumentParser(nullptr);
+    ParseArgument("dropped");
+    EXPECT_EQ(seen, (std::vector<std::string>{"NOGOV", "/x"}));
 }
 
-TEST(ParseArgumentTest, NoGovInAnyCaseWithAtMostOneSlash) {
-    const struct {
-        const char* argument;
-        bool governor_off;
-    } cases[] = {
-        {"NOGOV", true},   {"nogov", true}, {"/NoGoV", true}, {"//NOGOV", false},
-        {"NOGOVX", false}, {"NOGO", false}, {"", false},      {"-NOGOV", false},
-    };
-    for (const auto& c : cases) {
-        ResetGameOptions();
-        ParseArgument(c.argument);
-        EXPECT_EQ(FrameGovernorOff(), c.governor_off) << c.argument;
-    }
-    ResetGameOptions();
-    ParseArgument(nullptr);
-    EXPECT_FALSE(FrameGovernorOff());
+TEST(MainLoopPassTest, RunsTheInstalledPassOrEndsTheLoop) {
+    static int passes = 0;
+    passes = 0;
+    QuitRequested = 0;
+    SetMainPass([] { ++passes; });
+    EXPECT_EQ(MainLoopPass(), 0);
+    EXPECT_EQ(passes, 1);
+    SetMainPass(nullptr);
+    EXPECT_EQ(MainLoopPass(), 1);
+    EXPECT_EQ(passes, 1);
+    QuitRequested = 0;
 }
 
 TEST(VMTestRowTest, SkippedRowSucceedsWithoutAllocating) {

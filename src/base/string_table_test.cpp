@@ -16,7 +16,7 @@
 #include "base/guard.hpp"
 #include "base/options.hpp"
 #include "base/startup.hpp"
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

@@ -13,9 +13,9 @@
 #include "base/input.hpp"
 #include "base/screen.hpp"
 #include "base/startup.hpp"
-#include "base/test_directory_support.hpp"
 #include "gameflow/screen_states.hpp"
 #include "platform/events.hpp"
+#include "platform/test_directory_support.hpp"
 #include "platform/video.hpp"
 
 namespace vantor {
@@ -37,9 +37,11 @@ class StartPicturePassTest : public ::testing::Test {
         platform::StopInput();
         ASSERT_EQ(MouseInit(), 0);
         ASSERT_EQ(ScreenInit(), 0);
+        SetInputSink(DispatchKey, DispatchMouse);
         QuitRequested = 0;
     }
     void TearDown() override {
+        SetInputSink(nullptr, nullptr);
         ScreenShutdown();
         MouseShutdown();
         DataLibraryShutdown();

@@ -1,39 +1,27 @@
 #include "gameflow/screen_states.hpp"
 
+#include "base/heartbeat.hpp"
 #include "base/input.hpp"
 #include "base/startup.hpp"
 #include "base/text.hpp"
 #include "gameflow/dispatch.hpp"
-#include "gameflow/heartbeat.hpp"
-#include "gameflow/presets.hpp"
-#include "gameflow/random.hpp"
-#include "objects/game_data.hpp"
 #include "platform/events.hpp"
 #include "platform/video.hpp"
-#include "rules/tutorial.hpp"
-#include "screens/advisor.hpp"
+#include "session/game_model.hpp"
 
 namespace vantor {
 namespace {
 bool g_no_governor = false;
 }  // namespace
 
-// Until the screen states are built, the row seeds the random generators,
-// makes the game-data object (which loads the type tables) and builds the
-// new-game presets.
+// Until the screen states are built, the row is the model's share: random
+// generators, game data, presets and the tutorial state.
 int GameInit() {
-    ResetRandom();
-    CreateGameData();
-    SetUpGamePresets();
-    ClearAdvisorFlags();
-    LoadTutorialFile();
-    return 0;
+    return GameModelInit();
 }
 
 int GameShutdown() {
-    SaveTutorialFile();
-    DestroyGameData();
-    return 0;
+    return GameModelShutdown();
 }
 
 // Placeholder until the screen states are built: the start picture with the

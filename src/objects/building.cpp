@@ -13,16 +13,16 @@
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/colony.hpp"
 #include "objects/commodity_store.hpp"
+#include "objects/display_flags.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
-#include "screens/building_display.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

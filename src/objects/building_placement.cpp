@@ -17,14 +17,14 @@
 #include "objects/colony.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
-#include "platform/events.hpp"
+#include "platform/events.hpp"  // the shift-key bits
 #include "rules/players.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -47,7 +47,7 @@ constexpr int kMaxCommandTile = 0xFFFF / kTileUnits;
 PlacementKeyState g_key_state = nullptr;
 
 uint8_t ReadKeyState() {
-    return g_key_state != nullptr ? g_key_state() : platform::ShiftFlags();
+    return g_key_state != nullptr ? g_key_state() : Notices().HeldShiftKeys();
 }
 
 const char* Text(const char (&key)[5]) {
@@ -220,8 +220,8 @@ int GameData::RequestBuilding(int mode, std::string* reason, int player, int32_t
             CountAnomaly();
             return -1;
         }
-        if (RequestBuilding(1, &scratch, player, colony_id, type, tile, DetailedBuildReasons()) !=
-            0) {
+        if (RequestBuilding(1, &scratch, player, colony_id, type, tile,
+                            Notices().DetailedBuildReasons()) != 0) {
             CountAnomaly(2);
             return -1;
         }

@@ -10,9 +10,8 @@
 #include "base/bytes.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/building.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/command_handlers.hpp"
@@ -20,13 +19,14 @@
 #include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
-#include "screens/map_screen_notices.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 
@@ -369,7 +369,7 @@ int ApplyBuildCommand(int mode, uint8_t* command) {
     }
     std::string scratch;
     if (game->RequestBuilding(1, &scratch, player, colony_id, type, PackTile(tile_x, tile_y),
-                              DetailedBuildReasons()) != 0) {
+                              Notices().DetailedBuildReasons()) != 0) {
         CountAnomaly();
         return 0;
     }

@@ -14,11 +14,11 @@
 #include "objects/building_placement.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -102,7 +102,7 @@ int GameData::RequestFoundColony(int mode, std::string* reason, int player, int3
             .U16(kFoundY, static_cast<uint16_t>(y * kTileUnits));
         if (!command.ok()) return kNoThing;
         if (unit != nullptr) {
-            EnableNextUnitCheck();
+            Notices().NextUnitCheck();
             unit->movesLeft = 0;
         }
         if (AppendCommand(command.data()) != 0) {
@@ -141,7 +141,7 @@ int GameData::RequestFoundColony(int mode, std::string* reason, int player, int3
             }
         }
         if (RequestBuilding(1, nullptr, player, kNoThing, kCityCenter, tile,
-                            DetailedBuildReasons()) != 0) {
+                            Notices().DetailedBuildReasons()) != 0) {
             Put(reason, Text("Afc1"));
             return 1;
         }

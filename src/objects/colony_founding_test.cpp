@@ -12,13 +12,14 @@
 #include "objects/building.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/explored_area.hpp"
 #include "objects/game_data.hpp"
+#include "objects/recording_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"
 #include "rules/players.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -55,13 +56,14 @@ int ReadU16(const uint8_t* p) {
 // colonist on (40, 40).
 class FoundingTest : public GameDataThingTest {
   protected:
+    RecordingNotices notices_;
     void SetUp() override {
         GameDataThingTest::SetUp();
         std::ofstream("ENGLISH.STR", std::ios::binary) << kTestStrings;
         std::ofstream("FACTENG.STR", std::ios::binary).flush();
         StringsInit();
         ResetPlayers();
-        ResetMapScreenNotices();
+        ResetExploredArea();
         ClearCommandQueue();
         game_ = GetGameData();
         game_->ClearMap();
@@ -170,7 +172,7 @@ TEST_F(FoundingTest, ModeTwoCarriesTheUnitsStoreAndMoves) {
     EXPECT_EQ(ReadU16(g_last_found + 50), 40 * kTileUnits);
     EXPECT_EQ(ReadU16(g_last_found + 52), 41 * kTileUnits);
     EXPECT_EQ(unit_->movesLeft, 0);
-    EXPECT_EQ(GetMapScreenNoticeLog().nextUnitChecks, 1);
+    EXPECT_EQ(notices_.nextUnitChecks, 1);
 }
 
 TEST_F(FoundingTest, ModeTwoWithoutAUnitDrawsTheStoreIdFirst) {
@@ -189,7 +191,7 @@ TEST_F(FoundingTest, ModeTwoWithoutAUnitDrawsTheStoreIdFirst) {
     EXPECT_EQ(ReadS32(g_last_found + 46), 0);
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(g_last_found + 4)),
               static_cast<size_t>(kMaxColonyNameLength));
-    EXPECT_EQ(GetMapScreenNoticeLog().nextUnitChecks, 0);
+    EXPECT_EQ(notices_.nextUnitChecks, 0);
     // No tile, or a unit id that names no unit: nothing is issued.
     EXPECT_EQ(game_->RequestFoundColony(2, nullptr, 0, kNoThing, "A", kNoTile), kNoThing);
     EXPECT_EQ(game_->RequestFoundColony(2, nullptr, 0, colony_->GetId(), "A", PackTile(9, 9)),

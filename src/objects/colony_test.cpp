@@ -12,16 +12,16 @@
 
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
-#include "base/test_directory_support.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/building.hpp"
 #include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
+#include "objects/type_table_test_support.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

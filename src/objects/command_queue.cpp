@@ -6,8 +6,8 @@
 #include "base/guard.hpp"
 #include "base/memory.hpp"
 #include "base/startup.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/command_handlers.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 
 namespace vantor {

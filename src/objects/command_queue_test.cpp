@@ -15,10 +15,10 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/command_handlers.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
+#include "objects/type_table_test_support.hpp"
 
 namespace vantor {
 namespace {

@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
+#include "objects/type_table_test_support.hpp"
 #include "objects/type_tables.hpp"
 
 namespace vantor {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "ai/computer_players.hpp"
 #include "base/bytes.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
@@ -20,13 +21,14 @@
 #include "base/string_table.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
-#include "screens/discovery_dialog.hpp"
 
 namespace vantor {
 namespace {
@@ -584,7 +586,12 @@ void LandmarkTable::ClaimIfExplored(int player, int x, int y) {
         }
         if (!listed || !explored || record.discoverer != kLandmarkUnclaimed) continue;
         record.discoverer = kLandmarkNaming;
-        ShowDiscoveryDialog(i, x, y);
+        // A computer player names it at once; a human is asked.
+        if (IsComputerPlayer(GetCurrentPlayer())) {
+            AINameLandmark(i);
+        } else {
+            Notices().LandmarkFound(i, x, y);
+        }
     }
 }
 

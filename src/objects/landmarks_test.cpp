@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
 #include "objects/building.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/map_generation.hpp"
 #include "objects/thing.hpp"
@@ -23,6 +22,7 @@
 #include "objects/tile_map.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

@@ -10,10 +10,8 @@
 
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
-#include "gameflow/status_text.hpp"
 #include "objects/building.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/game_data.hpp"
@@ -21,6 +19,8 @@
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "session/setup_record.hpp"
+#include "session/status_text.hpp"
 
 namespace vantor {
 namespace {

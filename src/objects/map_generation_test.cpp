@@ -10,8 +10,7 @@
 
 #include "base/crc.hpp"
 #include "base/guard.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/setup_record.hpp"
+#include "base/random.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
@@ -19,6 +18,7 @@
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
-#include "gameflow/random.hpp"
+#include "base/random.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/thing.hpp"

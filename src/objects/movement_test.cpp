@@ -5,16 +5,17 @@
 #include <cstdint>
 
 #include "base/guard.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
+#include "base/random.hpp"
+#include "objects/current_player.hpp"
+#include "objects/explored_area.hpp"
 #include "objects/game_data.hpp"
+#include "objects/recording_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit.hpp"
 #include "rules/players.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -116,10 +117,11 @@ TEST(DirectionVectorsTest, ForwardAndBothSides) {
 
 class MovementTest : public GameDataThingTest {
   protected:
+    RecordingNotices notices_;
     void SetUp() override {
         GameDataThingTest::SetUp();
         ResetMovementState();
-        ResetMapScreenNotices();
+        ResetExploredArea();
         ResetPlayers();
         ResetRandom();
         GetGameData()->ClearMap();
@@ -253,7 +255,7 @@ TEST_F(MovementTest, TheExplorerChoosesAndTellsWhenNothingIsLeft) {
     stuck->SetActivity(6);
     EXPECT_EQ(stuck->PickExploreTarget(), 0);
     EXPECT_EQ(stuck->unitFlags & kUnitOrdersActive, 0);
-    EXPECT_EQ(GetMapScreenNoticeLog().lastNoPathUnit, stuck->GetId());
+    EXPECT_EQ(notices_.lastNoPathUnit, stuck->GetId());
 }
 
 TEST_F(MovementTest, RandomTargetsNeedAnUnexploredStretch) {

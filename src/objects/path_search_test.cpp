@@ -9,8 +9,8 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"

@@ -4,12 +4,10 @@
 
 #include "base/guard.hpp"
 #include "base/memory.hpp"
-#include "gameflow/current_player.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
-#include "screens/map_objects.hpp"
-#include "screens/selection_panel.hpp"
-#include "screens/thing_dialog.hpp"
 
 namespace vantor {
 
@@ -134,7 +132,7 @@ void FreeThingMemory(void* pointer) {
     } else {
         g_things.freeFlags[slot] = 1;
     }
-    UpdateSelectionPanel(static_cast<Thing*>(pointer), 1);
+    Notices().ThingFreed(static_cast<Thing*>(pointer));
 }
 
 void SweepLeakedThings() {
@@ -371,10 +369,8 @@ void SetThingSelected(Thing* thing, int on) {
     } else {
         if (!selected) return;
         thing->turnFlags &= static_cast<uint8_t>(~kTurnSelected);
-        if (IsThingDialogOpen()) RequestThingDialogClose();
     }
-    NotifyThingSelectionChanged(thing);
-    UpdateSelectionPanel(thing, 0);
+    Notices().SelectionChanged(thing, on != 0);
 }
 
 void DeselectThings(int kind) {

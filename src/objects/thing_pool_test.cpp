@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/guard.hpp"
-#include "gameflow/current_player.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "base/test_directory_support.hpp"
-#include "gameflow/current_player.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
+#include "objects/type_table_test_support.hpp"
 
 namespace vantor {
 

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
+#include "objects/type_table_test_support.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/players.hpp"
 

@@ -37,8 +37,8 @@
 
 #include "base/data_stream.hpp"
 #include "base/guard.hpp"
-#include "gameflow/setup_record.hpp"
 #include "rules/players.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/guard.hpp"
-#include "base/test_directory_support.hpp"
-#include "gameflow/setup_record.hpp"
+#include "objects/type_table_test_support.hpp"
 #include "rules/players.hpp"
+#include "session/setup_record.hpp"
 
 namespace vantor {
 namespace {

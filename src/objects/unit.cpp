@@ -16,26 +16,27 @@
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
 #include "battle/unit_removal.hpp"
 #include "battle/village_attitudes.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
+#include "objects/display_flags.hpp"
+#include "objects/explored_area.hpp"
 #include "objects/game_data.hpp"
 #include "objects/movement.hpp"
 #include "objects/path_search.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
 #include "rules/state_sections.hpp"
-#include "screens/advisor.hpp"
-#include "screens/map_display.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -369,7 +370,7 @@ void ScaleMovesToCarrier(int32_t id) {
         int64_t{holder->movesLeft} * int64_t{unit->GetMovesPerTurn()} / holder_allowance;
     if (limit < unit->movesLeft) {
         unit->movesLeft = static_cast<int32_t>(std::max<int64_t>(limit, 0));
-        EnableNextUnitCheck();
+        Notices().NextUnitCheck();
     }
 }
 
@@ -891,7 +892,7 @@ void Unit::SetDestination(int32_t map_x, int32_t map_y) {
 }
 
 void Unit::RefillMoves() {
-    EnableNextUnitCheck();
+    Notices().NextUnitCheck();
     if ((unitFlags & kUnitEngaged) != 0) {
         movesLeft = 0;
         return;
@@ -1053,6 +1054,20 @@ int Unit::ExecuteOrders(int budget) {
     return static_cast<int16_t>(result);
 }
 
+namespace {
+
+// A unit that steps next to a native village is stopped by it: it stays
+// where it stands, loses 1,000 moves and waits, and the player is told.
+void StopAtVillage(Unit* unit, int32_t village_id) {
+    unit->destX = static_cast<int16_t>(unit->MapX());
+    unit->destY = static_cast<int16_t>(unit->MapY());
+    unit->movesLeft = std::max<int32_t>(0, unit->movesLeft - 1000);
+    unit->SetMovingFor(10, 0);
+    Notices().VillageEncounter(unit, village_id);
+}
+
+}  // namespace
+
 int Unit::MoveStep(int budget) {
     ClearExploredArea();
     GameData* data = GetGameData();
@@ -1080,7 +1095,7 @@ int Unit::MoveStep(int budget) {
     for (int guard = 0; guard < (1 << 20); ++guard) {
         if ((destX == MapX() && destY == MapY()) || movesLeft < 1 || left_budget < 1) {
             if (movesLeft < budget) {
-                EnableNextUnitCheck();
+                Notices().NextUnitCheck();
                 movesLeft = 0;
                 SetMovingFor(kReasonMoveStep, 0);
                 return 0;
@@ -1164,7 +1179,7 @@ int Unit::MoveStep(int budget) {
         const int64_t step_cost = int64_t{cost} * m;
         if (m < 1 || movesLeft < step_cost || cost >= kImpassableMoveCost) {
             if (movesLeft < step_cost) {
-                EnableNextUnitCheck();
+                Notices().NextUnitCheck();
                 movesLeft = 0;
                 SetMovingFor(kReasonMoveStep, 0);
                 destX = static_cast<int16_t>(MapX());
@@ -1201,7 +1216,7 @@ int Unit::MoveStep(int budget) {
         const int old_ty = TileOf(MapY());
         x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(step_x));
         y = static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(step_y));
-        EnableNextUnitCheck();
+        Notices().NextUnitCheck();
         movesLeft -= static_cast<int32_t>(step_cost);
         left_budget -= step_cost;
         const int tx = TileOf(MapX());
@@ -1209,7 +1224,7 @@ int Unit::MoveStep(int budget) {
         if (tx == old_tx && ty == old_ty) continue;
         ExploreAroundTile(this, tx, ty);
         const int32_t village = FindConfrontingVillage(this, 0, 0);
-        if (village != kNoThing) ShowVillageEncounter(this, village);
+        if (village != kNoThing) StopAtVillage(this, village);
         if ((unitFlags & kUnitOrdersActive) != 0 && GetActivity() == kActivityFollowRoute) {
             UnitRoute* route = FollowedRoute(this);
             Thing* target = route != nullptr && route->target != kNoThing
@@ -1287,7 +1302,7 @@ int Unit::PickExploreTarget() {
     PickExploreTargetInRings(this);
     if (found()) return 1;
     SetOrdersActive(0);
-    ShowNoPathNotice(this);
+    Notices().NoPath(this);
     return 0;
 }
 

@@ -20,14 +20,14 @@
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/players.hpp"
-#include "screens/advisor.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -392,7 +392,7 @@ Unit* CreateUnitAt(int player, int unit_class, int level, int32_t x, int32_t y, 
         DeleteThing(unit);
         return nullptr;
     }
-    EnableNextUnitCheck();
+    Notices().NextUnitCheck();
     return unit;
 }
 

@@ -10,20 +10,20 @@
 #include "base/format.hpp"
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/colony_commands.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/commodity_store.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/unit.hpp"
 #include "objects/unit_commands.hpp"
-#include "screens/selection_panel.hpp"
 
 namespace vantor {
 namespace {
@@ -222,7 +222,7 @@ int GameData::RequestTransfer(int mode, std::string* reason, int player, int32_t
             }
         }
         ShareStoreTransfer(thing);
-        UpdateSelectionPanel(nullptr, 1);
+        Notices().ContentsChanged();
         return 0;
     }
     if (FindThingById(container) == nullptr) {
@@ -231,7 +231,7 @@ int GameData::RequestTransfer(int mode, std::string* reason, int player, int32_t
     }
     thing->containerId = container;
     ShareStoreTransfer(thing);
-    UpdateSelectionPanel(nullptr, 1);
+    Notices().ContentsChanged();
     return 0;
 }
 

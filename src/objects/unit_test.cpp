@@ -4,21 +4,22 @@
 #include <cstring>
 
 #include "base/guard.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
+#include "base/random.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
+#include "objects/explored_area.hpp"
 #include "objects/game_data.hpp"
 #include "objects/movement.hpp"
 #include "objects/path_search.hpp"
+#include "objects/recording_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
-#include "screens/advisor.hpp"
-#include "screens/map_screen_notices.hpp"
 
 namespace vantor {
 namespace {
@@ -50,11 +51,12 @@ int CountQueued(int kind) {
 // cannot enter land.
 class UnitTest : public GameDataThingTest {
   protected:
+    RecordingNotices notices_;
     void SetUp() override {
         GameDataThingTest::SetUp();
         ResetUnitState();
         ResetMovementState();
-        ResetMapScreenNotices();
+        ResetExploredArea();
         ResetPlayers();
         ResetRandom();
         ClearPostedMessages();
@@ -462,7 +464,7 @@ TEST_F(UnitTest, AHostileVillageAtFullStrengthStopsTheUnit) {
     unit->movesLeft = 100000;
     unit->destX = static_cast<int16_t>(Centre(40));
     unit->MoveStep(100000);
-    const MapScreenNoticeLog& log = GetMapScreenNoticeLog();
+    const RecordingNotices& log = notices_;
     EXPECT_EQ(log.villageEncounters, 1);
     EXPECT_EQ(log.lastEncounterVillage, village->GetId());
     EXPECT_LT(unit->MapX() / kTileUnits, 30);
@@ -567,7 +569,7 @@ TEST_F(UnitTest, AnExplorerWithNowhereToGoIsToldSoOnce) {
     unit->ExploreAroundHome();
     unit->ExecuteOrders(1000);
     unit->ExecuteOrders(1000);
-    EXPECT_EQ(GetMapScreenNoticeLog().noPathNotices, 1);
+    EXPECT_EQ(notices_.noPathNotices, 1);
     EXPECT_EQ(unit->unitFlags & kUnitOrdersActive, 0);
 }
 

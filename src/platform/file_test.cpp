@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/test_directory_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor::platform {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/random.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"

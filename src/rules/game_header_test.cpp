@@ -12,12 +12,12 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "base/test_directory_support.hpp"
-#include "gameflow/random.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing_test_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {

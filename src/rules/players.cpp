@@ -8,23 +8,23 @@
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
 #include "battle/crown.hpp"
 #include "battle/village_attitudes.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/commodity_store.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit_commands.hpp"
 #include "rules/game_header.hpp"
-#include "screens/map_screen.hpp"
 
 namespace vantor {
 
@@ -214,6 +214,13 @@ const char* GameData::GetPlayerName(int owner) {
 int GetPlayerController(int player) {
     const PlayerEntry* entry = LookupEntry(player);
     return entry != nullptr ? entry->controllerType : 0;
+}
+
+int IsComputerPlayer(int player) {
+    const PlayerEntry* entry = LookupEntry(player);
+    if (entry == nullptr) return 0;
+    if (entry->controllerType == kControllerComputer) return 1;
+    return std::strncmp(entry->name, "Sys.", 4) == 0 ? 1 : 0;
 }
 
 bool PlayerOwnsColony(int player) {
@@ -409,7 +416,7 @@ void CreateStartingUnits(int player) {
     int32_t x = 0;
     int32_t y = 0;
     StartOf(current, &x, &y);
-    CentreViewOn(x, y);
+    Notices().CentreView(x, y);
     const uint32_t at =
         (static_cast<uint32_t>(y) & 0xFFFFu) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu);
     auto build = [&](int unit_class, int level, int32_t container) {

@@ -119,6 +119,9 @@ const char* GetPlayerName(int owner);
 int GetPlayerStartPosition(int player, int32_t* x, int32_t* y);
 // The controller type of a player slot's entry (0 when it has none).
 int GetPlayerController(int player);
+// 1 when a player slot is run by the computer: its entry's controller type
+// is 3, or its name begins with "Sys."; else 0.
+int IsComputerPlayer(int player);
 // Whether the player owns a colony (kind 1), or a colonist (a unit of
 // class 2).
 bool PlayerOwnsColony(int player);

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/thing.hpp"

@@ -15,9 +15,9 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
+#include "base/heartbeat.hpp"
 #include "base/string_table.hpp"
 #include "battle/battle_list.hpp"
-#include "gameflow/heartbeat.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/path_search.hpp"

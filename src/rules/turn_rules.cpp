@@ -12,14 +12,15 @@
 
 #include "ai/computer_players.hpp"
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "battle/battle_list.hpp"
 #include "battle/crown.hpp"
 #include "battle/village_attitudes.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
 #include "objects/building_placement.hpp"
 #include "objects/colony.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
+#include "objects/display_flags.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/path_search.hpp"
@@ -28,6 +29,7 @@
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit_levels.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/diplomacy.hpp"
 #include "rules/game_header.hpp"
 #include "rules/messages.hpp"
@@ -35,8 +37,6 @@
 #include "rules/trade_agreements.hpp"
 #include "rules/trade_orders.hpp"
 #include "rules/tutorial.hpp"
-#include "screens/advisor.hpp"
-#include "screens/map_display.hpp"
 
 namespace vantor {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "battle/battle_list.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/random.hpp"
 #include "objects/colony.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/path_search.hpp"

@@ -8,20 +8,20 @@
 #include "base/guard.hpp"
 #include "base/int_sqrt.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
+#include "objects/player_notices.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit_commands.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/game_header.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
-#include "screens/advisor.hpp"
-#include "screens/map_screen.hpp"
 
 namespace vantor {
 namespace {
@@ -308,7 +308,7 @@ void RespawnColonist(int player) {
     int32_t x = 0;
     int32_t y = 0;
     GetPlayerStartPosition(player, &x, &y);
-    CentreViewOn(x, y);
+    Notices().CentreView(x, y);
     PostPlayerMessage(player, kMessageColonistRespawned, nullptr, 0, nullptr, 0);
 
     Unit* ship = CreateUnitAt(player, kUnitClassShip, 2, x, y, NewThingId(player), kNoThing);

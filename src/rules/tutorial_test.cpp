@@ -10,17 +10,17 @@
 
 #include "base/guard.hpp"
 #include "base/string_table.hpp"
-#include "gameflow/current_player.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/landmarks.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"
+#include "rules/advisor_flags.hpp"
 #include "rules/game_header.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
-#include "screens/advisor.hpp"
 
 namespace vantor {
 namespace {

@@ -1,5 +1,5 @@
-// The tile renderer's projection and drawing of map areas, as the display
-// objects and the frame redraw use them.
+// The tile renderer's projection and drawing of map areas, which the frame
+// redraw and the display objects reach through the engine's frame hooks.
 #pragma once
 
 #include "base/drawing.hpp"
@@ -18,9 +18,5 @@ Rect DrawMapArea(int buffer, const Rect* rect, const Rect* tiles);
 int RedrawMapArea(int buffer, const Rect* rect);
 // The colour under the map tiles.
 constexpr int kMapGroundColour = 239;
-// Draws 64 x 64 terrain texture number texture pixel by pixel at (x, y);
-// LastDrawRect becomes {x, y, x + 64, y + 64}. With a clip Rect it draws
-// nothing and counts an anomaly. 0.
-int DrawTextureSquare(int buffer, int texture, int x, int y, const Rect* clip);
 
 }  // namespace vantor

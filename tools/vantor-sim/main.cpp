@@ -30,18 +30,11 @@
 #include "base/bytes.hpp"
 #include "base/data_library.hpp"
 #include "base/memory.hpp"
+#include "base/random.hpp"
 #include "base/startup.hpp"
 #include "base/string_table.hpp"
 #include "battle/battle_list.hpp"
-#include "gameflow/current_player.hpp"
-#include "gameflow/game_files.hpp"
-#include "gameflow/known_games.hpp"
-#include "gameflow/new_game.hpp"
-#include "gameflow/presets.hpp"
-#include "gameflow/random.hpp"
-#include "gameflow/screen_states.hpp"
-#include "gameflow/setup_record.hpp"
-#include "gameflow/status_text.hpp"
+#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -49,6 +42,13 @@
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
 #include "rules/scoring.hpp"
+#include "session/game_files.hpp"
+#include "session/game_model.hpp"
+#include "session/known_games.hpp"
+#include "session/new_game.hpp"
+#include "session/presets.hpp"
+#include "session/setup_record.hpp"
+#include "session/status_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ const StartupEntry kToolRows[] = {
     {"Memory", 1, MemoryInit, MemoryShutdown, nullptr},
     {"Data Library", 1, DataLibraryInit, DataLibraryShutdown, "Data files not found\n"},
     {"Strings", 1, StringsInit, StringsShutdown, nullptr},
-    {"Game", 1, GameInit, GameShutdown, nullptr},
+    {"Game", 1, GameModelInit, GameModelShutdown, nullptr},
 };
 constexpr int kToolRowCount = static_cast<int>(sizeof kToolRows / sizeof kToolRows[0]);
 int g_started_rows = 0;
