@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "base/data_library.hpp"
+#include "base/format.hpp"
 #include "base/options.hpp"
 #include "base/string_table.hpp"
 #include "objects/game_data.hpp"
@@ -99,6 +101,32 @@ TEST_F(DataSetTest, EveryLanguageHoldsEveryKeyTheCodeNames) {
             EXPECT_STRNE(player, "Player %d");
         }
         EXPECT_GT(GetFactLineCount(StringKey("FY00")), 0);
+        StringsShutdown();
+    }
+}
+
+// The nine nation adjectives are plain words; the description of a colony
+// held by the crown takes one of them as its only placeholder, a plain %s.
+TEST_F(DataSetTest, TheCrownColonyTextTakesOneNationAdjective) {
+    for (int language = 0; language <= 2; ++language) {
+        SCOPED_TRACE(language);
+        LoadLanguage(language);
+        const char* crown = GetString(StringKey("SWN9"));
+        ASSERT_STRNE(crown, "STRING NOT FOUND");
+        int placeholders = 0;
+        for (const char* at = NextPlaceholder(crown); at != nullptr; at = NextPlaceholder(at + 1)) {
+            ++placeholders;
+            EXPECT_EQ(at[1], 's') << crown;
+        }
+        EXPECT_EQ(placeholders, 1) << crown;
+        for (uint32_t n = 0; n <= 8; ++n) {
+            const char* adjective = GetString(StringKey("SWN0") + n);
+            EXPECT_EQ(NextPlaceholder(adjective), nullptr) << adjective;
+            char text[200] = {};
+            FormatText(text, sizeof text, crown, adjective);
+            EXPECT_NE(std::strstr(text, adjective), nullptr) << text;
+            EXPECT_EQ(std::strchr(text, '%'), nullptr) << text;
+        }
         StringsShutdown();
     }
 }

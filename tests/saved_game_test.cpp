@@ -1,17 +1,22 @@
 // The first saved game and turn file of a new game, built by the vantor-sim
 // tool the way the game start builds them: their chunks, their repeatability
-// in another process and the load-and-save round trip.
+// in another process, the load-and-save round trip and the soldiers each
+// leader starts with.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/buffered_file.hpp"
@@ -184,6 +189,103 @@ TEST_P(SavedGameTest, NewGamesRepeatAndSurviveALoadAndSave) {
         EXPECT_NE(run.output.find("WMAP 262144"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("turn 1 players"), std::string::npos) << run.output;
     }
+}
+
+// One unit as `vantor-sim dump` lists it.
+struct ListedUnit {
+    uint32_t id = 0;
+    uint32_t holder = 0;
+    int owner = 0;
+    int unit_class = 0;
+    int level = 0;
+    int moves = 0;
+    int movement = 0;
+    std::string name;
+};
+
+std::vector<ListedUnit> ListedUnits(const std::string& output) {
+    static const char kUnitLine[] =
+        "  unit %x in %x owner %d class %d level %d moves %d movement %d \"%63[^\"]\"";
+    std::vector<ListedUnit> units;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        ListedUnit unit;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), kUnitLine, &unit.id, &unit.holder, &unit.owner,
+                        &unit.unit_class, &unit.level, &unit.moves, &unit.movement, name) == 8) {
+            unit.name = name;
+            units.push_back(unit);
+        }
+    }
+    return units;
+}
+
+// The starting forces name classes: class 3 must be foot soldiers and class
+// 5 horsemen, in the nations' table and in the native nations' one alike,
+// since the battles fight them as foot and cavalry.
+TEST_P(SavedGameTest, LeadersLeadFootOfClassThreeAndHorseOfClassFive) {
+    const int preset = GetParam();
+    const fs::path dir = root_ / "game";
+    ToolRun run =
+        Run("new --preset " + std::to_string(preset) + " --seed 1 --dir '" + dir.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Run("dump --dir '" + dir.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int players = 0;
+    const size_t summary = run.output.find(" players ");
+    ASSERT_NE(summary, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + summary, " players %d", &players), 1);
+    const std::vector<ListedUnit> units = ListedUnits(run.output);
+    ASSERT_FALSE(units.empty()) << run.output;
+
+    const std::set<std::string> foot = {"Militia", "Musketeers", "Braves", "Warriors"};
+    const std::set<std::string> horse = {"Light Horse", "Horse Riders"};
+    std::map<int, int> slowest_scout;
+    for (const ListedUnit& unit : units) {
+        if (unit.unit_class != 1) continue;
+        auto [at, added] = slowest_scout.emplace(unit.owner, unit.moves);
+        if (!added) at->second = std::min(at->second, unit.moves);
+    }
+    // Per owner, the soldiers of each leader as (class-3 count, class-5 count).
+    std::map<int, std::multiset<std::pair<int, int>>> squads;
+    for (const ListedUnit& leader : units) {
+        if (leader.unit_class != 6) continue;
+        std::pair<int, int> squad;
+        for (const ListedUnit& unit : units) {
+            if (unit.holder != leader.id) continue;
+            SCOPED_TRACE(unit.name);
+            ASSERT_TRUE(slowest_scout.count(unit.owner));
+            const int scout_moves = slowest_scout[unit.owner];
+            if (unit.unit_class == 3) {
+                ++squad.first;
+                EXPECT_EQ(unit.movement, 0);
+                EXPECT_TRUE(foot.count(unit.name));
+                EXPECT_LT(unit.moves, scout_moves);
+            } else if (unit.unit_class == 5) {
+                ++squad.second;
+                EXPECT_EQ(unit.movement, 1);
+                EXPECT_TRUE(horse.count(unit.name));
+                EXPECT_GE(unit.moves, scout_moves);
+            } else {
+                ADD_FAILURE() << "a leader holds a unit of class " << unit.unit_class;
+            }
+        }
+        squads[leader.owner].insert(squad);
+    }
+    // Game types 1 and 2 (the presets of those numbers) give two leaders,
+    // with three foot and two horse, and with three foot; the others one
+    // leader with three foot.
+    const std::multiset<std::pair<int, int>> expected =
+        preset == 1 || preset == 2 ? std::multiset<std::pair<int, int>>{{3, 2}, {3, 0}}
+                                   : std::multiset<std::pair<int, int>>{{3, 0}};
+    EXPECT_EQ(static_cast<int>(squads.size()), players);
+    for (const auto& [owner, found] : squads)
+        EXPECT_EQ(found, expected) << "owner " << owner;
+    // Presets 3 and 5 have a native nation, whose soldiers come from the
+    // native nations' table.
+    const bool natives = std::any_of(units.begin(), units.end(),
+                                     [](const ListedUnit& unit) { return unit.name == "Braves"; });
+    EXPECT_EQ(natives, preset == 3 || preset == 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SavedGameTest, ::testing::Range(0, 6));

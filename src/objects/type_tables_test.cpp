@@ -609,14 +609,46 @@ TEST_F(DataTablesTest, MovementCostsSuitEachMovementClass) {
     EXPECT_LT(Cost(1, kFirstLandCode), kImpassable);
 }
 
+TEST_F(DataTablesTest, ClassThreeWalksAndClassFiveRides) {
+    // The battles fight class 3 as foot and class 5 as cavalry: every
+    // class-3 row moves on foot, every class-5 row is mounted and outpaces
+    // the foot soldier of its level, in both tables.
+    constexpr int kFoot = 0;
+    constexpr int kMounted = 1;
+    for (const TypeTable t : {TypeTable::Nations, TypeTable::Natives}) {
+        const auto rows = GetUnitTypes(t);
+        const UnitType* foot[6] = {};
+        const UnitType* horse[6] = {};
+        for (const UnitType& row : rows) {
+            if (row.unitClass == 3) {
+                EXPECT_EQ(row.movementClass, kFoot) << row.name;
+                foot[row.level] = &row;
+            } else if (row.unitClass == 5) {
+                EXPECT_EQ(row.movementClass, kMounted) << row.name;
+                horse[row.level] = &row;
+            }
+        }
+        for (int level = 1; level <= 5; ++level) {
+            ASSERT_NE(foot[level], nullptr) << level;
+            ASSERT_NE(horse[level], nullptr) << level;
+            EXPECT_GT(horse[level]->moves, foot[level]->moves) << horse[level]->name;
+        }
+    }
+}
+
 TEST_F(DataTablesTest, ShipsCarryTheStartingForces) {
-    // A new game's first ship holds a class-1 unit, a leader with two
-    // soldiers of class 5 (levels 2 and 1) and a colonist with a store of
-    // Gold 100, Woods 40, Crops 10 (Gold weighs a tenth).
+    // Most new games put three class-1 units and a leader (level 1) with
+    // soldiers of class 3 (levels 2, 1, 1) aboard a ship of level 1.
+    const int32_t squad = Unit(3, 2).loadSize + 2 * Unit(3, 1).loadSize;
+    EXPECT_GE(Unit(0, 1).capacity, 3 * Unit(1, 1).loadSize + Unit(6, 1).loadSize + squad);
+    // Game types 1 and 2 use a ship of level 3 with three class-1 units, two
+    // leaders (level 2), the first with those soldiers and two of class 5
+    // (level 1), the second with the same class-3 soldiers, and a colonist
+    // with a store of Gold 100, Woods 40, Crops 10 (Gold weighs a tenth).
     const int32_t store_load = (100 + 9) / 10 + 40 + 10;
-    const int32_t cargo = Unit(1, 1).loadSize + Unit(6, 1).loadSize + Unit(5, 2).loadSize +
-                          Unit(5, 1).loadSize + Unit(2, 1).loadSize + store_load;
-    EXPECT_GE(Unit(0, 1).capacity, cargo);
+    const int32_t cargo = 3 * Unit(1, 1).loadSize + 2 * Unit(6, 2).loadSize + 2 * squad +
+                          2 * Unit(5, 1).loadSize + Unit(2, 1).loadSize + store_load;
+    EXPECT_GE(Unit(0, 3).capacity, cargo);
     EXPECT_GE(Unit(2, 1).capacity, store_load);
     // The tutorial's second ship holds a colonist and the same store.
     EXPECT_GE(Unit(0, 2).capacity, Unit(2, 1).loadSize + store_load);

@@ -8,7 +8,9 @@
 //       loads the game in D (turn file, then saved game) and writes both
 //       back;
 //   vantor-sim dump --dir D
-//       lists the chunks of both files with their sizes and a summary.
+//       lists the chunks of both files with their sizes, a summary and one
+//       line per unit: id, holder id, owner, class, level, moves per turn,
+//       movement class and the name of its row in the owner's unit table.
 //
 // The data set is found as the game finds it (V6DATA, else the program's
 // directory); a build tree's tools/vantor-sim falls back to the build's
@@ -38,6 +40,7 @@
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
+#include "objects/type_tables.hpp"
 #include "rules/game_header.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"
@@ -328,6 +331,22 @@ bool ListChunks(const std::string& name) {
     return done;
 }
 
+// One line per unit, in thing-list order.
+void ListUnits() {
+    const ThingListEntry* list = GetThingList();
+    for (int i = 0; i < GetThingCount(); ++i) {
+        Thing* thing = list[i].thing;
+        if (list[i].id == kThingHole || thing == nullptr || thing->kind != kKindUnit) continue;
+        auto* unit = dynamic_cast<Unit*>(thing);
+        if (unit == nullptr) continue;
+        const UnitType* row = GetPlayerUnitTypeRow(unit->owner, unit->unitClass, unit->level);
+        std::printf("  unit %08X in %08X owner %d class %d level %d moves %d movement %d \"%s\"\n",
+                    static_cast<uint32_t>(list[i].id), static_cast<uint32_t>(unit->containerId),
+                    unit->owner, unit->unitClass, unit->level, unit->GetMovesPerTurn(),
+                    unit->GetMovementClass(), row != nullptr ? row->name : "");
+    }
+}
+
 int Dump() {
     int32_t id = 0;
     if (!FindGameId(&id)) return 1;
@@ -355,6 +374,7 @@ int Dump() {
     std::printf("game %08X \"%s\" turn %d players %d colonies %d units %d villages %d\n",
                 static_cast<uint32_t>(id), game->GetGameName(), game->GetTurn(),
                 game->GetPlayerCount(), colonies, units, villages);
+    ListUnits();
     return 0;
 }
 
