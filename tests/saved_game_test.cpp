@@ -21,6 +21,7 @@
 
 #include "base/buffered_file.hpp"
 #include "base/bytes.hpp"
+#include "base/crc.hpp"
 #include "run_program.hpp"
 
 namespace vantor {
@@ -289,6 +290,26 @@ TEST_P(SavedGameTest, LeadersLeadFootOfClassThreeAndHorseOfClassFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SavedGameTest, ::testing::Range(0, 6));
+
+// What a new game writes must never drift by accident: the CRC-32 of both
+// files of preset 0 on map seed 1 (as stored, scrambled). A change to the
+// rules, the type tables or the strings a new game reads moves them; the
+// commit that does so says why.
+TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_golden_");
+    const ToolRun run =
+        RunTool("new --preset 0 --seed 1 --dir '" + root.string() + "'", root / "log.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<uint8_t> saved = ReadBytes(GameFile(root, ".GV6"));
+    const std::vector<uint8_t> turn = ReadBytes(GameFile(root, ".TV6"));
+    EXPECT_EQ(saved.size(), 347018u);
+    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 709492688u);
+    EXPECT_EQ(turn.size(), 546u);
+    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 3382157861u);
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
 
 TEST(SavedGameToolTest, RefusesBadArgumentsAndMissingGames) {
     const fs::path root = test::MakeTempDirectory("vantor_saved_game_tool_");
