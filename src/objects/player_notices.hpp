@@ -42,6 +42,9 @@ class PlayerNotices {
     virtual void AdvisorMessage(int) {}
     // The view should centre on a map position.
     virtual void CentreView(int32_t, int32_t) {}
+    // The computer players' turns begin: the newspaper shows its title page
+    // (once per processing; nothing when already shown).
+    virtual void NewspaperTitlePage() {}
     // Whether the requests explain every refusal (the map screen wants the
     // reasons for its hints): 1 yes.
     virtual int DetailedBuildReasons() { return 1; }

@@ -40,6 +40,9 @@ int GetRelationLevel(int, int) {
 int GetMotherRelationLevel(int) {
     return 0;
 }
+int GetColonialStatus(int) {
+    return 0;
+}
 int WriteRelations(ByteWriter&) {
     return 0;
 }

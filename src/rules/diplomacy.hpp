@@ -23,6 +23,9 @@ void UpdateDiplomacy();
 int GetRelationLevel(int a, int b);
 // The level of the player's relation toward its mother country.
 int GetMotherRelationLevel(int player);
+// The player's standing toward its mother country as the score windows and
+// the game's end name it: 0 colony (also for players outside 0..6).
+int GetColonialStatus(int player);
 // Chunks DIPn, DIPL (read only) and MOTH. Each writer writes into the
 // writer (count-only without a block) and returns its bytes; each reader
 // consumes at most its chunk and returns its bytes, -1 when damaged.

@@ -8,6 +8,7 @@ namespace vantor {
 void AgreementTable::Clear() {}
 void AgreementTable::RunTurn() {}
 void AgreementTable::MarkConvertingColonies() {}
+void AgreementTable::Prune() {}
 int AgreementTable::Write(ByteWriter&) {
     return 0;
 }

@@ -19,6 +19,9 @@ struct AgreementTable {
     // its bytes, -1 when damaged.
     static int Write(ByteWriter& out);
     static int Read(ByteReader& in);
+    // Frees the agreements that have ended, at the finish of turn processing
+    // (after the battles).
+    static void Prune();
 };
 
 }  // namespace vantor

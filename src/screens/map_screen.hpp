@@ -1,7 +1,10 @@
-// The strategic map screen: what the base library's frame redraw reads of it.
+// The strategic map screen (screen state 4): what the frame redraw, the
+// window manager and the game flow ask of it.
 #pragma once
 
 #include <cstdint>
+
+#include "base/drawing.hpp"
 
 namespace vantor {
 
@@ -10,7 +13,16 @@ namespace vantor {
 // repaints nothing from the map.
 extern int32_t MapViewShown;
 
-// Centres the local player's map view on a map position (map units).
-void CentreViewOn(int32_t map_x, int32_t map_y);
+// The enter and leave routines of screen state 4.
+void EnterMapScreen();
+void LeaveMapScreen();
+// True while the map screen drags units of its own (the window manager then
+// leaves the mouse to it).
+bool IsMapUnitDragActive();
+// True while a building placement waits for its click on the map.
+bool IsBuildingPlacementArmed();
+// The edge scrolling, run after every mouse event of the map (also those a
+// window took).
+void HandleMapEdgeScroll(int flags, Point point, int buttons);
 
 }  // namespace vantor

@@ -8,6 +8,7 @@
 #include "platform/events.hpp"
 #include "screens/map_objects.hpp"
 #include "screens/map_screen.hpp"
+#include "screens/map_view.hpp"
 #include "screens/selection_panel.hpp"
 #include "screens/thing_dialog.hpp"
 
