@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -307,6 +308,212 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 709492688u);
     EXPECT_EQ(turn.size(), 546u);
     EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 3382157861u);
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
+
+// Plain chunk bytes back into a file as the game stores it.
+std::vector<uint8_t> JoinChunks(const std::vector<Chunk>& chunks) {
+    std::vector<uint8_t> bytes;
+    for (const Chunk& chunk : chunks) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 8);
+        std::memcpy(bytes.data() + at, chunk.tag.data(), 4);
+        StoreU32(bytes.data() + at + 4, static_cast<uint32_t>(chunk.data.size()));
+        bytes.insert(bytes.end(), chunk.data.begin(), chunk.data.end());
+    }
+    return bytes;
+}
+std::vector<uint8_t> Scrambled(std::vector<uint8_t> bytes) {
+    ScrambleBuffer(bytes.data(), bytes.size(), kScrambleStart);
+    return bytes;
+}
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+std::vector<Chunk> Without(std::vector<Chunk> chunks, const std::string& tag) {
+    chunks.erase(std::remove_if(chunks.begin(), chunks.end(),
+                                [&](const Chunk& chunk) { return chunk.tag == tag; }),
+                 chunks.end());
+    return chunks;
+}
+std::vector<Chunk> Changed(std::vector<Chunk> chunks, const std::string& tag,
+                           const std::function<void(std::vector<uint8_t>&)>& change) {
+    for (Chunk& chunk : chunks) {
+        if (chunk.tag == tag) change(chunk.data);
+    }
+    return chunks;
+}
+// The stored form of chunks whose chunk of a tag claims `delta` bytes more
+// than it holds.
+std::vector<uint8_t> LengthOff(const std::vector<Chunk>& chunks, const std::string& tag,
+                               int delta) {
+    std::vector<uint8_t> bytes;
+    for (const Chunk& chunk : chunks) {
+        std::vector<uint8_t> one = JoinChunks({chunk});
+        if (chunk.tag == tag)
+            StoreU32(one.data() + 4, static_cast<uint32_t>(chunk.data.size() + delta));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return Scrambled(bytes);
+}
+
+// Damaged copies of a real game: `resave` refuses each of them, and so
+// writes nothing: both files stay byte for byte as they were.
+TEST(DamagedGameTest, ResaveRefusesEveryDamageAndLeavesBothFiles) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_damaged_game_");
+    const fs::path good = root / "good";
+    ToolRun run =
+        RunTool("new --preset 0 --seed 1 --dir '" + good.string() + "'", root / "log.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path saved_path = GameFile(good, ".GV6");
+    const fs::path turn_path = GameFile(good, ".TV6");
+    const std::vector<uint8_t> saved_bytes = ReadBytes(saved_path);
+    const std::vector<uint8_t> turn_bytes = ReadBytes(turn_path);
+    const std::vector<Chunk> saved = ReadChunks(saved_bytes);
+    const std::vector<Chunk> turn = ReadChunks(turn_bytes);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(turn.size(), 3u);  // GAM, TGAM, DONE: no commands yet
+
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> saved;
+        std::vector<uint8_t> turn;
+    };
+    std::vector<Case> cases;
+    const auto damaged_saved = [&](const std::string& what, const std::vector<uint8_t>& bytes) {
+        cases.push_back({what, bytes, turn_bytes});
+    };
+    for (const char* tag :
+         {"SNUM", "VERS", "TURN", "GSET", "GVAR", "WMAP", "IDCN", "TOMS", "BATL", "TRAD", "FTRD",
+          "DIPn", "MESS", "MOTH", "SCOR", "DISC", "PATH", "AIAI", "PLTM", "RAND", "DONE"}) {
+        damaged_saved(std::string("without ") + tag, Scrambled(JoinChunks(Without(saved, tag))));
+    }
+    damaged_saved("the turn file in the saved game's place", turn_bytes);
+    damaged_saved("a foreign SNUM",
+                  Scrambled(JoinChunks(Changed(saved, "SNUM", [](std::vector<uint8_t>& data) {
+                      StoreU32(data.data(), 0x1234);
+                  }))));
+    damaged_saved("a things count one short",
+                  Scrambled(JoinChunks(Changed(saved, "TOMS", [](std::vector<uint8_t>& data) {
+                      data[1] = static_cast<uint8_t>(data[1] - 1);
+                  }))));
+    damaged_saved("a short section",
+                  Scrambled(JoinChunks(Changed(
+                      saved, "SCOR", [](std::vector<uint8_t>& data) { data.pop_back(); }))));
+    for (const char* tag : {"GSET", "TOMS", "TURN"}) {
+        damaged_saved(std::string("the length of ") + tag + " one more", LengthOff(saved, tag, 1));
+        damaged_saved(std::string("the length of ") + tag + " one less", LengthOff(saved, tag, -1));
+    }
+    cases.push_back({"the saved game in the turn file's place", saved_bytes, saved_bytes});
+    cases.push_back({"a set-up record of another game", saved_bytes,
+                     Scrambled(JoinChunks(Changed(turn, "TGAM", [](std::vector<uint8_t>& data) {
+                         StoreU32(data.data() + 35, 0x1234);
+                     })))});
+    cases.push_back(
+        {"a turn file without DONE", saved_bytes, Scrambled(JoinChunks(Without(turn, "DONE")))});
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / ("case" + std::to_string(i));
+        fs::create_directories(dir);
+        WriteBytes(dir / saved_path.filename(), c.saved);
+        WriteBytes(dir / turn_path.filename(), c.turn);
+        run = RunTool("resave --dir '" + dir.string() + "'", root / "log.txt");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(ReadBytes(dir / saved_path.filename()), c.saved);
+        EXPECT_EQ(ReadBytes(dir / turn_path.filename()), c.turn);
+        size_t files = 0;
+        for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(dir))
+            ++files;
+        EXPECT_EQ(files, 2u);
+    }
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
+
+// An unknown chunk of length 0 before the things is stepped over: the
+// things after it load, and the game saved again holds them all.
+TEST(DamagedGameTest, AnUnknownChunkIsSteppedOver) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_unknown_chunk_");
+    ToolRun run =
+        RunTool("new --preset 0 --seed 1 --dir '" + root.string() + "'", root / "log.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path saved_path = GameFile(root, ".GV6");
+    const std::vector<Chunk> saved = ReadChunks(ReadBytes(saved_path));
+    std::vector<Chunk> chunks;
+    for (const Chunk& chunk : saved) {
+        if (chunk.tag == "TOMS") chunks.push_back({"ZZZZ", {}});
+        chunks.push_back(chunk);
+    }
+    WriteBytes(saved_path, Scrambled(JoinChunks(chunks)));
+    run = RunTool("resave --dir '" + root.string() + "'", root / "log.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<Chunk> resaved = ReadChunks(ReadBytes(saved_path));
+    ASSERT_EQ(resaved.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(resaved[i].tag, saved[i].tag);
+        if (saved[i].tag != "RAND") {
+            EXPECT_EQ(resaved[i].data, saved[i].data) << saved[i].tag;
+        }
+    }
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
+
+// `dump` frames the chunks as the loaders do: a tag in any case, and a
+// chunk running past the end refused alike.
+TEST(DamagedGameTest, DumpAndResaveAgreeOnTheFraming) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_game_framing_");
+    ToolRun run =
+        RunTool("new --preset 0 --seed 1 --dir '" + root.string() + "'", root / "log.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path saved_path = GameFile(root, ".GV6");
+    const std::vector<Chunk> saved = ReadChunks(ReadBytes(saved_path));
+    std::vector<Chunk> lower = saved;
+    lower.back().tag = "done";
+    WriteBytes(saved_path, Scrambled(JoinChunks(lower)));
+    EXPECT_EQ(RunTool("dump --dir '" + root.string() + "'", root / "log.txt").status, 0);
+    EXPECT_EQ(RunTool("resave --dir '" + root.string() + "'", root / "log.txt").status, 0);
+
+    std::vector<uint8_t> past_end = JoinChunks(saved);
+    past_end.resize(past_end.size() - 1);  // DONE's header cut short
+    WriteBytes(saved_path, Scrambled(past_end));
+    EXPECT_EQ(RunTool("dump --dir '" + root.string() + "'", root / "log.txt").status, 1);
+    EXPECT_EQ(RunTool("resave --dir '" + root.string() + "'", root / "log.txt").status, 1);
+    std::vector<Chunk> long_map = saved;
+    WriteBytes(saved_path, LengthOff(long_map, "WMAP", 400000));
+    run = RunTool("dump --dir '" + root.string() + "'", root / "log.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ends before its DONE chunk"), std::string::npos) << run.output;
+    EXPECT_EQ(RunTool("resave --dir '" + root.string() + "'", root / "log.txt").status, 1);
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
+
+// A new game on a disk that fills up leaves nothing behind: no turn file
+// without its saved game, no temporary.
+TEST(DamagedGameTest, ANewGameOnAFullDiskLeavesNoFile) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_full_disk_");
+    const fs::path dir = root / "game";
+    fs::create_directories(dir);
+    // At most 100 blocks per file: the turn file fits, the saved game does
+    // not. The signal a larger write raises is ignored, so the write fails
+    // instead.
+    const std::string command = "trap '' XFSZ; ulimit -f 100; '" + std::string(VANTOR_SIM_BINARY) +
+                                "' new --preset 0 --seed 1 --dir '" + dir.string() + "' >'" +
+                                (root / "log.txt").string() + "' 2>&1";
+    const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_TRUE(fs::is_empty(dir));
     unsetenv("V6DATA");
     fs::remove_all(root);
 }
