@@ -199,7 +199,8 @@ bool OpenNextTurn(GameData* game) {
     return true;
 }
 
-int BuildNewGame(const Arguments& args) {
+// wrote is set once a file of the game has been written.
+int BuildNewGame(const Arguments& args, bool* wrote) {
     GameData* game = GetGameData();
     const GameSetupRecord* preset = GetGamePreset(static_cast<int>(args.preset));
     if (game == nullptr || preset == nullptr) return Fail("no game object");
@@ -218,6 +219,7 @@ int BuildNewGame(const Arguments& args) {
     MergeKnownGame(record);
     ApplySetupRecord(record);
     if (WriteTurnFile() != 0) return Fail("cannot write the turn file");
+    *wrote = true;
     ResetGameInit();
     ResetMessages();
     game->ClearLandmarkAreas();
@@ -252,8 +254,9 @@ int BuildNewGame(const Arguments& args) {
 // A build that stops part-way (a full disk) removes what it wrote: a turn
 // file without its saved game is no game.
 int NewGame(const Arguments& args) {
-    const int status = BuildNewGame(args);
-    if (status != 0) {
+    bool wrote = false;
+    const int status = BuildNewGame(args, &wrote);
+    if (status != 0 && wrote) {
         const int32_t id =
             ToolGameId(static_cast<int>(args.preset), static_cast<uint32_t>(args.seed));
         for (const char* extension : {".TV6", ".GV6"})
