@@ -11,7 +11,7 @@ PLAY_DIR    ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/vant
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=$(WERROR)
 
-.PHONY: play check build deps-play deps-check deps-ci asan-check fuzz-run format format-check clean
+.PHONY: play check build deps-play deps-check deps-ci asan-check fuzz-run fuzz-corpus format format-check clean
 
 play: deps-play
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -41,22 +41,36 @@ asan-check: deps-check
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Every libFuzzer target for a few seconds each.
+# Every libFuzzer target for a few seconds each, starting from its seeds in
+# fuzz/corpus/<target>/ (tools/make-fuzz-corpus writes them); what a run finds
+# goes to a directory of the build, never into the seeds. Any sanitizer report
+# fails the run. Each target's line gives the coverage it reached.
 fuzz-run: deps-ci
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DVANTOR_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@passed=0; failed=0; mkdir -p $(FUZZ_BUILD)/logs; \
+	@passed=0; failed=0; logs="$(abspath $(FUZZ_BUILD))/logs"; rm -rf "$$logs"; mkdir -p "$$logs"; \
 	for target in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
 	  [ -x "$$target" ] || continue; \
-	  name=$$(basename $$target); \
-	  if "$$target" -max_total_time=$(FUZZ_SECONDS) > $(FUZZ_BUILD)/logs/$$name.log 2>&1; then \
-	    echo "fuzz $$name: ok"; passed=$$((passed + 1)); \
+	  name=$$(basename $$target); seeds="$(CURDIR)/fuzz/corpus/$$name"; \
+	  if [ ! -d "$$seeds" ]; then \
+	    echo "fuzz $$name: FAILED, no seeds in fuzz/corpus/$$name"; failed=$$((failed + 1)); continue; \
+	  fi; \
+	  mkdir -p "$$logs/$$name.found"; \
+	  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$$target" -max_total_time=$(FUZZ_SECONDS) \
+	       "$$logs/$$name.found" "$$seeds" > "$$logs/$$name.log" 2>&1; then \
+	    echo "fuzz $$name: ok, $$(grep -o 'cov: [0-9]*' "$$logs/$$name.log" | tail -n 1)"; \
+	    passed=$$((passed + 1)); \
 	  else \
-	    tail -n 40 $(FUZZ_BUILD)/logs/$$name.log; echo "fuzz $$name: FAILED"; failed=$$((failed + 1)); \
+	    tail -n 40 "$$logs/$$name.log"; echo "fuzz $$name: FAILED"; failed=$$((failed + 1)); \
 	  fi; \
 	done; \
 	echo "fuzz: $$passed passed, $$failed failed"; \
 	test $$failed -eq 0
+
+# Writes the fuzz targets' seeds again from the build (after a format
+# changed).
+fuzz-corpus: build
+	tools/make-fuzz-corpus $(BUILD)
 
 FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.hpp' 2>/dev/null)
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "run_program.hpp"
@@ -72,6 +74,57 @@ TEST_F(ProgramStartTest, WithTheDataSetEveryRowStartsAndTheOptionsAreKept) {
     EXPECT_EQ(second.status, 0);
     EXPECT_NE(second.output.find("Options Init ... OK\n"), std::string::npos) << second.output;
     EXPECT_EQ(std::filesystem::last_write_time(config), written);
+}
+
+// A data file put in the current directory stands in for the data set's: a
+// damaged one is named in the debug log with what was wrong, and a damaged
+// font stops the start-up at its row, which names it.
+TEST_F(ProgramStartTest, DamagedDataFilesAreNamedInTheDebugLog) {
+    const std::map<std::string, std::string> env = {{"V6DATA", VANTOR_DATA_DIR}, {"TWDEBUG", ""}};
+    struct Case {
+        const char* file;
+        std::string content;
+        int status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"ENGLISH.STR", "", 0, "ENGLISH.STR: holds no texts\n"},
+        {"ENGLISH.STR", "TOM1One\r\nTOM1Two\r\n", 0, "ENGLISH.STR: a key given twice (line 2)\n"},
+        {"FACTENG.STR", "stray\r\n", 0, "FACTENG.STR: a line before the first entry (line 1)\n"},
+        {"GROUP.IFO", "", 0, "GROUP.IFO: 172 of 172 groups refused"},
+        {"SEQ.IFO", "", 0, "SEQ.IFO: shorter than its table offset\n"},
+        {"adt_m.dat", "1 2 3\r\n", 0, "adt_m.dat: a row with too few numbers"},
+        {"adt_su.dat", "", 0, "adt_su.dat: the file ends before its last row (line 1)\n"},
+        {"fntC.fnt", std::string("\x05\x00", 2), 1,
+         "fntC.fnt: font data shorter than its header\n"},
+        {"V6.DS", "", 5, "V6.DS: no end mark after the bank's header\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(directory_ + "/v6.dbg");
+        const std::string path = directory_ + "/" + c.file;
+        std::ofstream(path, std::ios::binary) << c.content;
+        const ProgramRun run = RunProgram({}, directory_, env);
+        std::filesystem::remove(path);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        std::ifstream in(directory_ + "/v6.dbg");
+        std::stringstream log;
+        log << in.rdbuf();
+        EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+        if (std::string(c.file) == "fntC.fnt") {
+            EXPECT_NE(run.output.find("Font Init ... fntC.fnt Failed\n"), std::string::npos)
+                << run.output;
+        }
+    }
+    // The data set itself is sound: its files are named nowhere in the log.
+    std::filesystem::remove(directory_ + "/v6.dbg");
+    const ProgramRun run = RunProgram({}, directory_, env);
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(directory_ + "/v6.dbg");
+    std::stringstream log;
+    log << in.rdbuf();
+    for (const std::string line : {".STR: ", ".IFO: ", ".dat: ", ".fnt: ", ".DS: "})
+        EXPECT_EQ(log.str().find(line), std::string::npos) << log.str();
 }
 
 TEST_F(ProgramStartTest, BogusDebugChannelStopsTheFirstRow) {

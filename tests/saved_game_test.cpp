@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -307,6 +308,230 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 709492688u);
     EXPECT_EQ(turn.size(), 546u);
     EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 3382157861u);
+    unsetenv("V6DATA");
+    fs::remove_all(root);
+}
+
+// Plain chunk bytes back into a file as the game stores it.
+std::vector<uint8_t> JoinChunks(const std::vector<Chunk>& chunks) {
+    std::vector<uint8_t> bytes;
+    for (const Chunk& chunk : chunks) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 8);
+        std::memcpy(bytes.data() + at, chunk.tag.data(), 4);
+        StoreU32(bytes.data() + at + 4, static_cast<uint32_t>(chunk.data.size()));
+        bytes.insert(bytes.end(), chunk.data.begin(), chunk.data.end());
+    }
+    return bytes;
+}
+std::vector<uint8_t> Scrambled(std::vector<uint8_t> bytes) {
+    ScrambleBuffer(bytes.data(), bytes.size(), kScrambleStart);
+    return bytes;
+}
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+std::vector<Chunk> Without(std::vector<Chunk> chunks, const std::string& tag) {
+    chunks.erase(std::remove_if(chunks.begin(), chunks.end(),
+                                [&](const Chunk& chunk) { return chunk.tag == tag; }),
+                 chunks.end());
+    return chunks;
+}
+std::vector<Chunk> Changed(std::vector<Chunk> chunks, const std::string& tag,
+                           const std::function<void(std::vector<uint8_t>&)>& change) {
+    for (Chunk& chunk : chunks) {
+        if (chunk.tag == tag) change(chunk.data);
+    }
+    return chunks;
+}
+// The stored form of chunks whose chunk of a tag claims `delta` bytes more
+// than it holds.
+std::vector<uint8_t> LengthOff(const std::vector<Chunk>& chunks, const std::string& tag,
+                               int delta) {
+    std::vector<uint8_t> bytes;
+    for (const Chunk& chunk : chunks) {
+        std::vector<uint8_t> one = JoinChunks({chunk});
+        if (chunk.tag == tag)
+            StoreU32(one.data() + 4, static_cast<uint32_t>(chunk.data.size() + delta));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return Scrambled(bytes);
+}
+
+// The first files of preset 0 in a directory of their own, for damaged
+// copies of them.
+class DamagedGameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("V6DATA", VANTOR_DATA_DIR, 1);
+        root_ = test::MakeTempDirectory("vantor_damaged_game_");
+        ASSERT_FALSE(root_.empty());
+        const fs::path good = root_ / "good";
+        const ToolRun run = Tool("new --preset 0 --seed 1", good);
+        ASSERT_EQ(run.status, 0) << run.output;
+        saved_path_ = GameFile(good, ".GV6");
+        turn_path_ = GameFile(good, ".TV6");
+        saved_bytes_ = ReadBytes(saved_path_);
+        turn_bytes_ = ReadBytes(turn_path_);
+        saved_ = ReadChunks(saved_bytes_);
+        turn_ = ReadChunks(turn_bytes_);
+        ASSERT_FALSE(saved_.empty());
+        ASSERT_EQ(turn_.size(), 3u);  // GAM, TGAM, DONE: no commands yet
+    }
+    void TearDown() override {
+        unsetenv("V6DATA");
+        fs::remove_all(root_);
+    }
+
+    ToolRun Tool(const std::string& command, const fs::path& dir) {
+        return RunTool(command + " --dir '" + dir.string() + "'", root_ / "log.txt");
+    }
+    // A game directory holding the two files given.
+    fs::path GameDirectory(const std::string& name, const std::vector<uint8_t>& saved,
+                           const std::vector<uint8_t>& turn) {
+        const fs::path dir = root_ / name;
+        fs::create_directories(dir);
+        WriteBytes(dir / saved_path_.filename(), saved);
+        WriteBytes(dir / turn_path_.filename(), turn);
+        return dir;
+    }
+
+    fs::path root_;
+    fs::path saved_path_;
+    fs::path turn_path_;
+    std::vector<uint8_t> saved_bytes_;
+    std::vector<uint8_t> turn_bytes_;
+    std::vector<Chunk> saved_;
+    std::vector<Chunk> turn_;
+};
+
+// Damaged copies of a real game: `resave` refuses each of them, and so
+// writes nothing: both files stay byte for byte as they were.
+TEST_F(DamagedGameTest, ResaveRefusesEveryDamageAndLeavesBothFiles) {
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> saved;
+        std::vector<uint8_t> turn;
+    };
+    std::vector<Case> cases;
+    const auto damaged_saved = [&](const std::string& what, const std::vector<uint8_t>& bytes) {
+        cases.push_back({what, bytes, turn_bytes_});
+    };
+    for (const char* tag :
+         {"SNUM", "VERS", "TURN", "GSET", "GVAR", "WMAP", "IDCN", "TOMS", "BATL", "TRAD", "FTRD",
+          "DIPn", "MESS", "MOTH", "SCOR", "DISC", "PATH", "AIAI", "PLTM", "RAND", "DONE"}) {
+        damaged_saved(std::string("without ") + tag, Scrambled(JoinChunks(Without(saved_, tag))));
+    }
+    damaged_saved("the turn file in the saved game's place", turn_bytes_);
+    damaged_saved("a foreign SNUM",
+                  Scrambled(JoinChunks(Changed(saved_, "SNUM", [](std::vector<uint8_t>& data) {
+                      StoreU32(data.data(), 0x1234);
+                  }))));
+    damaged_saved("a things count one short",
+                  Scrambled(JoinChunks(Changed(saved_, "TOMS", [](std::vector<uint8_t>& data) {
+                      data[1] = static_cast<uint8_t>(data[1] - 1);
+                  }))));
+    damaged_saved("a short section",
+                  Scrambled(JoinChunks(Changed(
+                      saved_, "SCOR", [](std::vector<uint8_t>& data) { data.pop_back(); }))));
+    for (const char* tag : {"GSET", "TOMS", "TURN"}) {
+        damaged_saved(std::string("the length of ") + tag + " one more", LengthOff(saved_, tag, 1));
+        damaged_saved(std::string("the length of ") + tag + " one less",
+                      LengthOff(saved_, tag, -1));
+    }
+    cases.push_back({"the saved game in the turn file's place", saved_bytes_, saved_bytes_});
+    cases.push_back({"a set-up record of another game", saved_bytes_,
+                     Scrambled(JoinChunks(Changed(turn_, "TGAM", [](std::vector<uint8_t>& data) {
+                         StoreU32(data.data() + 35, 0x1234);
+                     })))});
+    cases.push_back(
+        {"a turn file without DONE", saved_bytes_, Scrambled(JoinChunks(Without(turn_, "DONE")))});
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path dir = GameDirectory("case" + std::to_string(i), c.saved, c.turn);
+        const ToolRun run = Tool("resave", dir);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(ReadBytes(dir / saved_path_.filename()), c.saved);
+        EXPECT_EQ(ReadBytes(dir / turn_path_.filename()), c.turn);
+        size_t files = 0;
+        for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(dir))
+            ++files;
+        EXPECT_EQ(files, 2u);
+    }
+}
+
+// An unknown chunk of length 0 before the things is stepped over: the
+// things after it load, and the game saved again holds them all.
+TEST_F(DamagedGameTest, AnUnknownChunkIsSteppedOver) {
+    std::vector<Chunk> chunks;
+    for (const Chunk& chunk : saved_) {
+        if (chunk.tag == "TOMS") chunks.push_back({"ZZZZ", {}});
+        chunks.push_back(chunk);
+    }
+    const fs::path dir = GameDirectory("unknown", Scrambled(JoinChunks(chunks)), turn_bytes_);
+    const ToolRun run = Tool("resave", dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<Chunk> resaved = ReadChunks(ReadBytes(dir / saved_path_.filename()));
+    ASSERT_EQ(resaved.size(), saved_.size());
+    for (size_t i = 0; i < saved_.size(); ++i) {
+        EXPECT_EQ(resaved[i].tag, saved_[i].tag);
+        if (saved_[i].tag != "RAND") {
+            EXPECT_EQ(resaved[i].data, saved_[i].data) << saved_[i].tag;
+        }
+    }
+}
+
+// `dump` frames the chunks as the loaders do: a tag in any case is read
+// alike, and a chunk running past the end is refused alike.
+TEST_F(DamagedGameTest, DumpAndResaveAgreeOnTheFraming) {
+    std::vector<Chunk> lower = saved_;
+    lower.back().tag = "done";
+    std::vector<uint8_t> cut = JoinChunks(saved_);
+    cut.resize(cut.size() - 1);  // DONE's header cut short
+    const struct {
+        const char* what;
+        std::vector<uint8_t> saved;
+        int status;
+    } cases[] = {
+        {"lower-case done", Scrambled(JoinChunks(lower)), 0},
+        {"DONE cut short", Scrambled(cut), 1},
+        {"the map's length past the end", LengthOff(saved_, "WMAP", 400000), 1},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = GameDirectory("case" + std::to_string(++number), c.saved, turn_bytes_);
+        const ToolRun dump = Tool("dump", dir);
+        EXPECT_EQ(dump.status, c.status) << dump.output;
+        if (c.status != 0) {
+            EXPECT_NE(dump.output.find("ends before its DONE chunk"), std::string::npos)
+                << dump.output;
+        }
+        EXPECT_EQ(Tool("resave", dir).status, c.status);
+    }
+}
+
+// A new game on a disk that fills up leaves nothing behind: no turn file
+// without its saved game, no temporary.
+TEST(FullDiskTest, ANewGameLeavesNoFile) {
+    setenv("V6DATA", VANTOR_DATA_DIR, 1);
+    const fs::path root = test::MakeTempDirectory("vantor_full_disk_");
+    const fs::path dir = root / "game";
+    fs::create_directories(dir);
+    // At most 100 blocks per file: the turn file fits, the saved game does
+    // not. The signal a larger write raises is ignored, so the write fails
+    // instead.
+    const std::string command = "trap '' XFSZ; ulimit -f 100; '" + std::string(VANTOR_SIM_BINARY) +
+                                "' new --preset 0 --seed 1 --dir '" + dir.string() + "' >'" +
+                                (root / "log.txt").string() + "' 2>&1";
+    const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_TRUE(fs::is_empty(dir));
     unsetenv("V6DATA");
     fs::remove_all(root);
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_packages=(cmake ninja-build g++ make pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core)
 check_packages=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev netpbm)
-ci_packages=(clang libclang-rt-14-dev clang-format)
+ci_packages=(clang libclang-rt-14-dev clang-format python3)
 play_packages=()
 
 case "${1:-check}" in

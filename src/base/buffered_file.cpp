@@ -3,16 +3,22 @@
 // (write state). Requests larger than the buffer go straight to the system.
 //
 // A file opened for writing lives under "<name>.tmp" in the same directory
-// until FileClose, which renames it onto the name when every write went
-// through and removes it otherwise, so the old file survives a failed write.
+// (made afresh: a stale temporary, or a link in its place, is removed first)
+// until FileClose, which syncs it and renames it onto the name when every
+// write went through and removes it otherwise, so the old file survives a
+// failed write. The CRC-32 of what went to the disk is kept as it is
+// written, so a saved game's checksum needs no second reading.
 #include "base/buffered_file.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/crc.hpp"
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
+#include "platform/console.hpp"
 #include "platform/file.hpp"
 
 namespace vantor {
@@ -31,11 +37,14 @@ struct FileRecord {
     uint16_t fill = 0;      // bytes in the buffer
     uint8_t buffer[kFileBufferSize] = {};
     // Files opened for writing: the temporary name written to, the name it
-    // becomes at FileClose, and whether any write was lost.
+    // becomes at FileClose, whether any write was lost, and the CRC-32 of the
+    // bytes written (while they went out in order from the start).
     bool writing = false;
     bool failed = false;
     std::string temporary;
     std::string target;
+    uint32_t crc = 0;
+    bool crc_follows = true;
 };
 
 FileRecord g_records[kBufferedFiles];
@@ -66,6 +75,8 @@ void ReleaseRecord(FileRecord& record) {
     record.failed = false;
     record.temporary.clear();
     record.target.clear();
+    record.crc = 0;
+    record.crc_follows = true;
 }
 
 // The name a file written as name ends up under: an existing file matching
@@ -85,9 +96,18 @@ std::string WriteTarget(const char* name) {
 // when not all of them went out.
 bool WriteOut(FileRecord& record, const void* data, size_t count) {
     if (count == 0) return true;
+    record.crc = Crc32(record.crc, data, count);
     if (platform::WriteFile(record.handle, data, count)) return true;
     CountAnomaly();
     record.failed = true;
+    return false;
+}
+
+// Closes the system file of a record; false when the system reports an
+// error.
+bool CloseSystemFile(FileRecord& record) {
+    if (platform::CloseFile(record.handle)) return true;
+    CountAnomaly();
     return false;
 }
 
@@ -153,11 +173,11 @@ int FileOpen(const char* name, int flags) {
                 return -1;
             }
         }
-        // A temporary left behind under another spelling would be opened in
-        // place of ours.
+        // A temporary left behind under another spelling is cleared away
+        // too; ours is made new, never opened through what stands there.
         const std::string stale = platform::ResolvePath(temporary.c_str());
         if (stale != temporary) platform::RemoveFile(stale.c_str());
-        handle = platform::OpenFile(temporary.c_str(), platform::OpenMode::Write);
+        handle = platform::CreateNewFile(temporary.c_str());
     } else {
         handle = platform::OpenFile(name, platform::OpenMode::Read);
     }
@@ -180,23 +200,63 @@ int FileClose(int handle) {
         CountAnomaly();
         return -1;
     }
-    Flush(*record);
-    platform::CloseFile(record->handle);
-    int result = 0;
-    if (record->writing) {
-        if (record->failed) {
-            // Something written was lost: the old file stays as it was.
-            platform::RemoveFile(record->temporary.c_str());
-            CountAnomaly();
-            result = -1;
-        } else if (!platform::RenameFile(record->temporary.c_str(), record->target.c_str())) {
-            platform::RemoveFile(record->temporary.c_str());
-            CountAnomaly();
-            result = -1;
-        }
+    if (!record->writing) {
+        const int result = CloseSystemFile(*record) ? 0 : -1;
+        ReleaseRecord(*record);
+        return result;
     }
+    HeldFile held;
+    if (FileCloseHeld(handle, &held) != 0) return -1;
+    return CommitHeldFiles(std::span<const HeldFile>(&held, 1));
+}
+
+int FileCloseHeld(int handle, HeldFile* held) {
+    FileRecord* record = FindRecord(handle);
+    if (record == nullptr) {
+        CountAnomaly();
+        return -1;
+    }
+    if (!record->writing) {
+        CountAnomaly();
+        CloseSystemFile(*record);
+        ReleaseRecord(*record);
+        return -1;
+    }
+    Flush(*record);
+    if (!record->failed && !platform::SyncFile(record->handle)) record->failed = true;
+    if (!CloseSystemFile(*record)) record->failed = true;
+    if (record->failed || held == nullptr) {
+        // Something written was lost: the old file stays as it was.
+        platform::RemoveFile(record->temporary.c_str());
+        CountAnomaly();
+        ReleaseRecord(*record);
+        return -1;
+    }
+    held->temporary = record->temporary;
+    held->target = record->target;
+    held->crc = record->crc_follows ? record->crc : FileCrc32(record->temporary.c_str());
     ReleaseRecord(*record);
-    return result;
+    return 0;
+}
+
+int CommitHeldFiles(std::span<const HeldFile> files) {
+    std::vector<platform::PendingFile> pending;
+    for (const HeldFile& file : files)
+        pending.push_back({file.temporary, file.target});
+    if (platform::ReplaceFiles(pending)) return 0;
+    CountAnomaly();
+    return -1;
+}
+
+void DiscardHeldFiles(std::span<const HeldFile> files) {
+    for (const HeldFile& file : files) {
+        if (!file.temporary.empty()) platform::RemoveFile(file.temporary.c_str());
+    }
+}
+
+void ReportFailedWrite(const char* name) {
+    platform::ConsolePrintf("Could not save %s: %s\n", name != nullptr ? name : "",
+                            platform::LastErrorText());
 }
 
 int FileFlush(int handle) {
@@ -246,13 +306,13 @@ int32_t FileWrite(int handle, const void* data, int32_t count) {
     if (!record->scramble) {
         return WriteOut(*record, bytes, static_cast<size_t>(count)) ? count : 0;
     }
+    static std::vector<uint8_t> piece(kDirectWritePiece);
     int32_t written = 0;
-    uint8_t piece[kFileBufferSize];
     while (written < count) {
-        const int32_t size = std::min(count - written, kFileBufferSize);
-        std::memcpy(piece, bytes + written, static_cast<size_t>(size));
-        record->key = ScrambleBuffer(piece, static_cast<size_t>(size), record->key);
-        if (!WriteOut(*record, piece, static_cast<size_t>(size))) return written;
+        const int32_t size = std::min(count - written, kDirectWritePiece);
+        std::memcpy(piece.data(), bytes + written, static_cast<size_t>(size));
+        record->key = ScrambleBuffer(piece.data(), static_cast<size_t>(size), record->key);
+        if (!WriteOut(*record, piece.data(), static_cast<size_t>(size))) return written;
         written += size;
     }
     return written;
@@ -269,6 +329,8 @@ int32_t FileRead(int handle, void* buffer, int32_t count) {
         CountAnomaly();
         return 0;
     }
+    // Reading back moves the position the next write lands at.
+    if (record->writing) record->crc_follows = false;
     uint8_t* to = static_cast<uint8_t*>(buffer);
     int32_t done = 0;
     while (done < count) {
@@ -321,9 +383,11 @@ int32_t FileSeek(int handle, int32_t position) {
         CountAnomaly();
         return -1;
     }
-    // The key chain of a scrambled file does not follow seeks.
+    // The key chain of a scrambled file does not follow seeks, nor does the
+    // running CRC of a file being written.
     if (record->scramble) CountAnomaly();
     Flush(*record);
+    if (record->writing) record->crc_follows = false;
     const int64_t at = platform::SeekFile(record->handle, position, 0);
     if (at != position) CountAnomaly();
     return at < 0 ? -1 : static_cast<int32_t>(at);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc.hpp"
 #include "base/guard.hpp"
 #include "platform/test_directory_support.hpp"
 
@@ -335,6 +336,34 @@ TEST_F(BufferedFileTest, AFailedWriteKeepsTheOldFile) {
         EXPECT_EQ(FileText("turn.tv6"), "good old turn");
         EXPECT_FALSE(fs::exists("turn.tv6.tmp"));
     }
+}
+
+TEST_F(BufferedFileTest, AHeldFileKnowsItsChecksumAndWaitsForItsCommit) {
+    const std::vector<uint8_t> bytes = Pattern(70000);
+    int file = FileOpen("held.bin", kFileWrite | kFileScrambled);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(FileWrite(file, bytes.data(), 10), 10);
+    EXPECT_EQ(FileWrite(file, bytes.data() + 10, 69990), 69990);
+    HeldFile held;
+    ASSERT_EQ(FileCloseHeld(file, &held), 0);
+    EXPECT_FALSE(fs::exists("held.bin"));
+    EXPECT_EQ(held.crc, FileCrc32("held.bin.tmp"));
+    EXPECT_EQ(CommitHeldFiles(std::span<const HeldFile>(&held, 1)), 0);
+    EXPECT_EQ(held.crc, FileCrc32("held.bin"));
+    EXPECT_FALSE(fs::exists("held.bin.tmp"));
+
+    // Written out of order, the checksum is read from the file instead.
+    file = FileOpen("seek.bin", kFileWrite);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(FileWrite(file, "abcdef", 6), 6);
+    EXPECT_EQ(FileSeek(file, 2), 2);
+    EXPECT_EQ(FileWrite(file, "X", 1), 1);
+    ASSERT_EQ(FileCloseHeld(file, &held), 0);
+    EXPECT_EQ(held.crc, FileCrc32("seek.bin.tmp"));
+    EXPECT_EQ(FileText("seek.bin.tmp"), "abXdef");
+    DiscardHeldFiles(std::span<const HeldFile>(&held, 1));
+    EXPECT_FALSE(fs::exists("seek.bin.tmp"));
+    EXPECT_FALSE(fs::exists("seek.bin"));
 }
 
 TEST_F(BufferedFileTest, ARenameThatFailsIsReported) {

@@ -543,7 +543,7 @@ TEST_F(DataLibraryDeathTest, MissingFilesShortReadsAndCutArchivesAreFatal) {
     for (const auto& c : cases) {
         PutFile("VTR1.wad", c.archive);
         PutFile("SHORT.BIN", "12345");
-        EXPECT_EXIT(Die(c.then), ::testing::ExitedWithCode(c.code & 0xFF), "") << c.what;
+        EXPECT_EXIT(Die(c.then), ::testing::ExitedWithCode(FatalExitStatus(c.code)), "") << c.what;
         const std::string printed = FileText(output_);
         EXPECT_TRUE(printed.ends_with(c.printed)) << c.what << ": " << printed;
     }

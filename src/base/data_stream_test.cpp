@@ -253,7 +253,7 @@ const StartupEntry kNoRows[] = {{"None", 0, nullptr, StopNothing, nullptr}};
 }
 
 TEST_F(DataStreamTest, ALabelledReadOfAFileThatCannotDeliverIsFatal) {
-    EXPECT_EXIT(ReadShrunkFile(output_), ::testing::ExitedWithCode(301 & 0xFF), "");
+    EXPECT_EXIT(ReadShrunkFile(output_), ::testing::ExitedWithCode(FatalExitStatus(301)), "");
     EXPECT_EQ(FileText(output_), "ERROR 301:LoadThing\n");
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/clock.hpp"
 #include "base/guard.hpp"
+#include "base/startup.hpp"
 #include "platform/clock.hpp"
 
 namespace vantor {
@@ -280,7 +281,7 @@ TEST_F(DebugTest, MonoSaveThatCannotBeWrittenIsFatal) {
     fs::create_directory("MONO.SAV");
     MonoInit();
     PutText("x\n");
-    EXPECT_EXIT(WriteMonoSave(), testing::ExitedWithCode(300 & 255), "");
+    EXPECT_EXIT(WriteMonoSave(), testing::ExitedWithCode(FatalExitStatus(300)), "");
 }
 
 TEST_F(DebugTest, TheLogNamesEachAnomalysSourceLineAndEachBadFile) {

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "base/bytes.hpp"
 #include "base/data_stream.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "base/memory.hpp"
+#include "base/screen.hpp"
+#include "platform/console.hpp"
 
 namespace vantor {
 
@@ -46,10 +50,10 @@ void ReleaseFont(int index) {
 }
 
 // Takes ownership of block (from AllocMem) and installs it as the font at
-// index when it is valid; frees it otherwise.
-bool InstallBlock(int index, uint8_t* block, size_t size) {
+// index when it is valid; frees it otherwise, with why it was refused.
+bool InstallBlock(int index, uint8_t* block, size_t size, const char** why = nullptr) {
     auto font = std::make_unique<Font>();
-    if (!ParseFont(block, size, font.get(), nullptr)) {
+    if (!ParseFont(block, size, font.get(), why)) {
         FreeMem(block);
         CountAnomaly();
         return false;
@@ -61,26 +65,36 @@ bool InstallBlock(int index, uint8_t* block, size_t size) {
     return true;
 }
 
-// Reads one font file; false when it is not a valid font. A missing file is
-// fatal in the file layer.
-bool LoadFontFile(int index) {
-    char name[] = "fntA.fnt";
+// The file name of the font at index.
+std::string FontFileName(int index) {
+    std::string name = "fntA.fnt";
     name[3] = static_cast<char>('A' + index);
-    DataStream* stream = OpenStream(name, "rb", kDefaultStreamBuffer, 0);
+    return name;
+}
+
+// Reads one font file; false when it is not a valid font (written to the
+// debug log with the reason). A missing file is fatal in the file layer.
+bool LoadFontFile(int index) {
+    const std::string name = FontFileName(index);
+    DataStream* stream = OpenStream(name.c_str(), "rb", kDefaultStreamBuffer, 0);
     if (stream == nullptr) return false;
     bool ok = false;
+    const char* why = "shorter than its length word";
     uint8_t length_bytes[2] = {};
     if (stream->length >= 2) {
         ReadStream(stream, length_bytes, 2, nullptr);
         const size_t n = LoadU16(length_bytes);
         // The whole block must be in the file and hold at least the header.
+        why = n < kFontHeaderSize ? "font data shorter than its header"
+                                  : "font data runs past the end of the file";
         if (n >= kFontHeaderSize && static_cast<int64_t>(stream->length) - 2 >= int64_t(n)) {
             auto* block = static_cast<uint8_t*>(AllocMem(n, kFontTag));
             ReadStream(stream, block, static_cast<int32_t>(n), nullptr);
-            ok = InstallBlock(index, block, n);
+            ok = InstallBlock(index, block, n, &why);
         }
     }
     CloseStream(stream);
+    if (!ok) DebugLogFile(name.c_str(), why);
     return ok;
 }
 
@@ -153,6 +167,8 @@ int FontInit() {
     FontShutdown();
     for (int i = 0; i < kFontCount; ++i) {
         if (!LoadFontFile(i)) {
+            // The row's line names the font before its "Failed".
+            if (TextScreenActive) platform::ConsolePrintf("%s ", FontFileName(i).c_str());
             FontShutdown();
             return 1;
         }

@@ -733,7 +733,7 @@ TEST_F(FontFileTest, ABadFontFailsTheRow) {
 
 TEST_F(FontFileTest, AMissingFontIsFatal) {
     fs::remove(Name(9));
-    EXPECT_EXIT(FontInit(), ::testing::ExitedWithCode(300 & 0xFF), "");
+    EXPECT_EXIT(FontInit(), ::testing::ExitedWithCode(FatalExitStatus(300)), "");
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ struct AnomalySite {
 void NoteAnomaly(uint32_t times, const char* file, int line);
 constexpr uint32_t kMaxLoggedAnomalies = 1000;
 
-// The call site comes from the compiler (both g++ and clang give the
-// caller's file and line to these defaults).
+// The call site comes from the compiler's __builtin_FILE and __builtin_LINE
+// (what std::source_location is built on, which not every compiler the
+// project builds with offers yet).
 inline void CountAnomaly(uint32_t times = 1, const char* file = __builtin_FILE(),
                          int line = __builtin_LINE()) {
     AnomalyCount += times;

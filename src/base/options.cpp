@@ -203,6 +203,7 @@ int WriteConfigFile() {
     const int file = FileOpen(kConfigFileName, kFileWrite);
     if (file < 0) {
         CountAnomaly();
+        ReportFailedWrite(kConfigFileName);
         return 1;
     }
     for (int index = 0; index < kOptionCount; ++index) {
@@ -212,7 +213,9 @@ int WriteConfigFile() {
         FileWrite(file, line, length);
     }
     // The file replaces the old one only when every line was written.
-    return FileClose(file) == 0 ? 0 : 1;
+    if (FileClose(file) == 0) return 0;
+    ReportFailedWrite(kConfigFileName);
+    return 1;
 }
 
 void ResetOptions() {

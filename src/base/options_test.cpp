@@ -186,6 +186,14 @@ TEST_F(OptionsTest, ChangedValuesAreWrittenInDecimal) {
     EXPECT_EQ(GetLanguage(), 2);
 }
 
+TEST_F(OptionsTest, AFailedWriteIsToldOnTheConsole) {
+    std::filesystem::create_directories(std::string(kConfigFileName) + "/inside");
+    SetOption(kOptStereoReverse, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WriteConfigFile(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(kConfigFileName), std::string::npos);
+}
+
 TEST_F(OptionsTest, BloodNeedsTheReservedVideoValue) {
     Parse("Blood=1\r\nLanguage=2\r\n");
     EXPECT_EQ(GetOption(kOptBlood), 0);

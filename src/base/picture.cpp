@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "base/debug.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
@@ -21,15 +22,24 @@ constexpr int kPlanes = 8;
 constexpr uint32_t kPaletteBytes = 768;
 constexpr uint64_t kScratchLimit = uint64_t{kPictureWidth} * kPictureRows;
 
+// The first thing a load found wrong with its file, for the debug log.
+struct PictureProblem {
+    const char* first = nullptr;
+    void Note(const char* why) {
+        if (first == nullptr) first = why;
+    }
+};
+
 int64_t BytesLeft(const DataStream* stream) {
     return std::max<int64_t>(0, int64_t{stream->length} - stream->position);
 }
 
 // A chunk's length, cut (with an anomaly) to the bytes the file still holds.
-uint32_t HeldLength(const DataStream* stream, uint32_t length) {
+uint32_t HeldLength(const DataStream* stream, uint32_t length, PictureProblem& problem) {
     int64_t left = BytesLeft(stream);
     if (length > left) {
         CountAnomaly();
+        problem.Note("a chunk runs past the end of the file");
         return static_cast<uint32_t>(left);
     }
     return length;
@@ -70,7 +80,7 @@ class BodyReader {
 // Decodes one ByteRun1 row into row (640 bytes); the number of bytes placed.
 // A run that reaches past the row is consumed whole; its excess is dropped
 // and counted.
-int DecodeRow(BodyReader& body, uint8_t* row) {
+int DecodeRow(BodyReader& body, uint8_t* row, PictureProblem& problem) {
     int filled = 0;
     bool overflow = false;
     auto place = [&](uint8_t value) {
@@ -99,6 +109,7 @@ int DecodeRow(BodyReader& body, uint8_t* row) {
     }
     if (overflow) {
         CountAnomaly();
+        problem.Note("a run reaches past the end of its row");
     }
     return filled;
 }
@@ -117,19 +128,20 @@ void PlanarToChunky(const uint8_t* planes, uint8_t* pixels) {
 }
 
 // Decodes the body's rows into the target; the number of rows put.
-int DecodeBody(BodyReader& body, int target, bool planar) {
+int DecodeBody(BodyReader& body, int target, bool planar, PictureProblem& problem) {
     uint8_t row[kPictureWidth];
     uint8_t pixels[kPictureWidth];
     int y = 0;
     while (y < kPictureRows && !body.Empty()) {
         std::memset(row, 0, sizeof row);
-        int filled = DecodeRow(body, row);
+        int filled = DecodeRow(body, row, problem);
         if (filled == 0) {
             break;
         }
         if (filled < kPictureWidth) {
             // The body ended inside the row: the rest of it stays 0.
             CountAnomaly();
+            problem.Note("the body ends inside a row");
         }
         if (planar) {
             PlanarToChunky(row, pixels);
@@ -141,13 +153,15 @@ int DecodeBody(BodyReader& body, int target, bool planar) {
     }
     if (!body.Empty()) {
         CountAnomaly();
+        problem.Note("the body holds more than the picture's rows");
     }
     return y;
 }
 
-int Refuse(DataStream* stream, int result) {
+int Refuse(DataStream* stream, const char* name, const char* why, int result) {
     if (stream != nullptr) {
         CloseStream(stream);
+        DebugLogFile(name, why);
     }
     CountAnomaly();
     return result;
@@ -174,19 +188,19 @@ int LoadImage(int target, const char* name, int keep_palette) {
     }
     int scratch = target == kBackgroundSurface ? kComposeSurface : kBackgroundSurface;
     if (name == nullptr) {
-        return Refuse(nullptr, kImageNotOpened);
+        return Refuse(nullptr, name, nullptr, kImageNotOpened);
     }
     DataStream* stream = OpenStream(name, "rb", kDefaultStreamBuffer, 0);
     if (stream == nullptr) {
-        return Refuse(nullptr, kImageNotOpened);
+        return Refuse(nullptr, name, nullptr, kImageNotOpened);
     }
     char tag[4];
     uint32_t length = 0;
     if (ReadChunkHeader(stream, tag, &length) != 0) {
-        return Refuse(stream, kImageNoHeader);
+        return Refuse(stream, name, "shorter than a chunk header", kImageNoHeader);
     }
     if (std::memcmp(tag, "FORM", 4) != 0) {
-        return Refuse(stream, kImageNotForm);
+        return Refuse(stream, name, "not a FORM file", kImageNotForm);
     }
     char type[4] = {};
     if (BytesLeft(stream) >= 4) {
@@ -196,14 +210,15 @@ int LoadImage(int target, const char* name, int keep_palette) {
     if (std::memcmp(type, "ILBM", 4) == 0) {
         planar = true;
     } else if (std::memcmp(type, "PBM ", 4) != 0) {
-        return Refuse(stream, kImageBadType);
+        return Refuse(stream, name, "neither an ILBM nor a PBM picture", kImageBadType);
     }
 
+    PictureProblem problem;
     for (;;) {
         if (ReadChunkHeader(stream, tag, &length) != 0) {
-            return Refuse(stream, kImageNoBody);
+            return Refuse(stream, name, "no BODY chunk", kImageNoBody);
         }
-        uint32_t held = HeldLength(stream, length);
+        uint32_t held = HeldLength(stream, length, problem);
         if (std::memcmp(tag, "BODY", 4) == 0) {
             length = held;
             break;
@@ -234,17 +249,19 @@ int LoadImage(int target, const char* name, int keep_palette) {
     if (length > 0 && length <= capacity) {
         ReadStream(stream, spare->pixels, static_cast<int32_t>(length), nullptr);
         BodyReader body(spare->pixels, length);
-        rows = DecodeBody(body, target, planar);
+        rows = DecodeBody(body, target, planar, problem);
     } else {
         BodyReader body(stream, length);
-        rows = DecodeBody(body, target, planar);
+        rows = DecodeBody(body, target, planar, problem);
     }
     CloseStream(stream);
     Heartbeat("LoadImage - 3");
     if (rows == 0) {
         CountAnomaly();
+        DebugLogFile(name, "no row in its BODY chunk");
         return kImageBadBody;
     }
+    if (problem.first != nullptr) DebugLogFile(name, problem.first);
     return kImageLoaded;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/data_library.hpp"
+#include "base/debug.hpp"
 #include "base/drawing.hpp"
 #include "base/guard.hpp"
 #include "base/screen.hpp"
@@ -399,6 +400,29 @@ TEST_F(PictureTest, MalformedPicturesAreRefusedWithTheirCode) {
         EXPECT_EQ(LoadImage(target, "GOOD.LBM", 0), kImageBadTarget) << target;
         EXPECT_EQ(AnomalyCount, anomalies + 1);  // nothing opened
     }
+}
+
+// One line of the debug log per picture refused or repaired, naming it.
+TEST_F(PictureTest, RefusedAndRepairedPicturesAreNamedInTheDebugLog) {
+    setenv("TWDEBUG", "FILE", 1);
+    ASSERT_EQ(DebugInit(), 0);
+    const Bytes body = PackImage(TestImage(), 4);
+    Put("LIST.LBM", "LIST" + Be32(12) + "PBM " + Chunk("BODY", body));
+    Put("LONG.LBM", Form("PBM ", "BODY" + Be32(0xFFFFFFF0u) + body));
+    Put("GOOD.LBM", Form("PBM ", Chunk("BODY", PackImage(TestImage(), 480))));
+    EXPECT_EQ(LoadImage(kBackgroundSurface, "LIST.LBM", 1), kImageNotForm);
+    EXPECT_EQ(LoadImage(kBackgroundSurface, "LONG.LBM", 1), kImageLoaded);
+    EXPECT_EQ(LoadImage(kBackgroundSurface, "GOOD.LBM", 1), kImageLoaded);
+    DebugShutdown();
+    unsetenv("TWDEBUG");
+    std::ifstream in("v6.dbg");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("\nLIST.LBM: not a FORM file\n"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("\nLONG.LBM: a chunk runs past the end of the file\n"),
+              std::string::npos)
+        << log.str();
+    EXPECT_EQ(log.str().find("GOOD.LBM"), std::string::npos) << log.str();
 }
 
 TEST_F(PictureTest, ChunkHeaders) {

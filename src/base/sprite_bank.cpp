@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "base/data_stream.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
 #include "base/memory.hpp"
@@ -84,8 +86,11 @@ struct ByteSource {
 // The part of AddSprite common to streams and blocks of bytes. Read(dest,
 // count) reads the next bytes, Remaining() tells how many the source still
 // holds and Skip(count) passes over bytes.
+// A record the bank's file holds damaged is refused with why (the heap
+// being full is no fault of the file and leaves why alone).
 template <typename Read, typename Remaining, typename Skip>
-int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& skip) {
+int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& skip,
+                  const char** why) {
     BankState& bank = Bank();
     if (bank.heap == nullptr) {
         CountAnomaly();
@@ -93,6 +98,7 @@ int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& sk
     }
     if (remaining() < kSpriteFileHeaderSize) {
         CountAnomaly();
+        *why = "a sprite record cut short";
         return 1;
     }
     uint8_t head[kSpriteFileHeaderSize];
@@ -109,11 +115,13 @@ int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& sk
     const uint32_t length = LoadU32(head + 12);
     if (fields.format != kSpriteFormatRaw && fields.format != kSpriteFormatPacked) {
         CountAnomaly();
+        *why = "a sprite record of an unknown format";
         return 1;
     }
     if (length > remaining()) {
         // The record runs past the end of the bank.
         CountAnomaly();
+        *why = "a sprite record runs past the end of the file";
         return 1;
     }
     if (!HeapHasRoom(length)) {
@@ -124,6 +132,7 @@ int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& sk
     if (fields.format == kSpriteFormatRaw &&
         length != static_cast<uint32_t>(fields.width) * fields.height) {
         CountAnomaly();
+        *why = "a sprite record whose pixels do not fill it";
         skip(length);
         return 1;
     }
@@ -132,6 +141,7 @@ int AddSpriteFrom(SpriteId sprite, Read&& read, Remaining&& remaining, Skip&& sk
     if (length > 0) read(record->Data(), length);
     if (!CheckSpriteData(record->format, record->width, record->height, record->Data(), length)) {
         CountAnomaly();
+        *why = "a sprite record whose rows do not add up";
         return 1;
     }
     if (SpriteHeapOp(record, 0) != 0) return 1;
@@ -149,10 +159,17 @@ uint16_t ReadBankU16(DataStream* stream) {
     return LoadU16(bytes);
 }
 
+// A bank whose header is damaged stops the program; the debug log names
+// the file first.
+[[noreturn]] void FatalBankError(const char* why) {
+    DebugLogFile(kBankName, why);
+    FatalError(5, kSpriteError);
+}
+
 void LoadColourSets(DataStream* stream) {
     ReadBankU16(stream);
     const uint16_t count = ReadBankU16(stream);
-    if (count > kMaxColourSets) FatalSpriteError(5);
+    if (count > kMaxColourSets) FatalBankError("more colour sets than a bank holds");
     std::vector<ColourSet>& sets = Bank().colour_sets;
     sets.assign(count, ColourSet{});
     for (ColourSet& set : sets) {
@@ -168,7 +185,7 @@ void LoadColourSets(DataStream* stream) {
 void LoadRemapTables(DataStream* stream) {
     ReadBankU16(stream);
     const uint16_t count = ReadBankU16(stream);
-    if (count > kMaxRemapTables) FatalSpriteError(5);
+    if (count > kMaxRemapTables) FatalBankError("more remap tables than a bank holds");
     for (int i = 0; i < count; ++i) {
         std::array<uint8_t, 256> table{};
         ReadStream(stream, table.data(), static_cast<int32_t>(table.size()), nullptr);
@@ -320,7 +337,7 @@ int LoadSpriteBankHeader() {
     const uint16_t end_mark = ReadBankU16(stream);
     if (end_mark != kBankEndMark) {
         CloseStream(stream);
-        FatalSpriteError(5);
+        FatalBankError("no end mark after the bank's header");
     }
     SpriteHeapOp(nullptr, -1);
     CloseStream(stream);
@@ -350,7 +367,15 @@ int AddSprite(DataStream* stream, SpriteId sprite) {
         ReadStream(stream, dest, static_cast<int32_t>(count), nullptr);
     };
     auto skip = [stream](size_t count) { SeekStream(stream, static_cast<int32_t>(count), 1); };
-    return AddSpriteFrom(sprite, read, remaining, skip);
+    const char* why = nullptr;
+    const int result = AddSpriteFrom(sprite, read, remaining, skip, &why);
+    if (why != nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s (sprite %d of group %d)", why, SpriteIndexOf(sprite),
+                      SpriteGroupOf(sprite));
+        DebugLogFile(kBankName, text);
+    }
+    return result;
 }
 
 int AddSpriteFromBytes(const uint8_t* bytes, size_t size, SpriteId sprite) {
@@ -361,7 +386,8 @@ int AddSpriteFromBytes(const uint8_t* bytes, size_t size, SpriteId sprite) {
         source.position += count;
     };
     auto skip = [&source](size_t count) { source.position += count; };
-    return AddSpriteFrom(sprite, read, remaining, skip);
+    const char* why = nullptr;
+    return AddSpriteFrom(sprite, read, remaining, skip, &why);
 }
 
 bool CheckSpriteData(uint16_t format, uint16_t width, uint16_t height, const uint8_t* data,

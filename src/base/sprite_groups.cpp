@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "base/data_stream.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
 #include "base/startup.hpp"
@@ -136,14 +138,15 @@ void ResetGroups() {
     state.queue.clear();
 }
 
-// Reads a whole data file of at most limit bytes (the rest is not read).
-// Returns false when it does not open.
+// Reads a whole data file of at most limit bytes (the rest is not read, and
+// the debug log says so). Returns false when it does not open.
 bool ReadWholeFile(const char* name, int32_t limit, std::vector<uint8_t>* out) {
     DataStream* stream = OpenStream(name, "rb", 0, 0);
     if (stream == nullptr) return false;
     int32_t length = std::max<int32_t>(stream->length, 0);
     if (length > limit) {
         CountAnomaly();
+        DebugLogFile(name, "longer than an index can be; the rest is not read");
         length = limit;
     }
     out->assign(static_cast<size_t>(length), 0);
@@ -230,7 +233,12 @@ int LoadGroupIndex() {
         ResetGroups();
         return 1;
     }
-    LoadGroupIndexFromBytes(bytes.data(), bytes.size());
+    const int refused = LoadGroupIndexFromBytes(bytes.data(), bytes.size());
+    if (refused > 0) {
+        const std::string text = std::to_string(refused) + " of " + std::to_string(kSpriteGroups) +
+                                 " groups refused: their tables lie outside the file";
+        DebugLogFile(kGroupIndexName, text.c_str());
+    }
     return 0;
 }
 
@@ -517,54 +525,77 @@ int SequencesShutdown() {
     return 0;
 }
 
-int LoadSequenceIndex(const char* name) {
-    if (!Sequences().allocated) return 1;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(name, kMaxSequenceIndexBytes, &bytes)) return 1;
-    LoadSequenceIndexFromBytes(bytes.data(), bytes.size());
-    return 0;
-}
+namespace {
 
-int LoadSequenceIndexFromBytes(const uint8_t* bytes, size_t size) {
+// Fills the sequence table from an index; what was refused goes to problem
+// ("" when nothing was).
+void ParseSequences(const uint8_t* bytes, size_t size, std::string* problem) {
     SequenceState& state = Sequences();
-    if (!state.allocated) return 1;
     for (Sequence& seq : state.sequences)
         seq = Sequence{};
     state.used = kSequenceEntryBytes;
     if (bytes == nullptr) size = 0;
     if (size < 4) {
         CountAnomaly();
-        return 0;
+        *problem = "shorter than its table offset";
+        return;
     }
     const uint32_t table = LoadU32(bytes);
     if (table > size || size - table < kSequenceEntryBytes) {
         CountAnomaly();
-        return 0;
+        *problem = "its table lies outside the file";
+        return;
     }
+    int dropped = 0;
     for (int s = 1; s <= kSequences; ++s) {
         const uint32_t offset = LoadU32(bytes + table + 4 * static_cast<size_t>(s));
         // Offset 0 holds the table's own offset: no sequence starts there.
         if (offset == 0) continue;
         if (state.used > kSequenceTableSoftLimit) {
             CountAnomaly();
+            ++dropped;
             continue;
         }
         Sequence seq;
         const size_t need = ParseSequence(bytes, size, offset, &seq);
         if (need == 0) {
             CountAnomaly();
+            ++dropped;
             continue;
         }
         // A sequence that would overflow the table is dropped before it is
         // stored.
         if (need > kSequenceTableSize - state.used) {
             CountAnomaly();
+            ++dropped;
             continue;
         }
         seq.present = true;
         state.sequences[static_cast<size_t>(s)] = std::move(seq);
         state.used += need;
     }
+    if (dropped > 0) {
+        *problem = std::to_string(dropped) +
+                   " sequences refused: they lie outside the file or overflow the table";
+    }
+}
+
+}  // namespace
+
+int LoadSequenceIndex(const char* name) {
+    if (!Sequences().allocated) return 1;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(name, kMaxSequenceIndexBytes, &bytes)) return 1;
+    std::string problem;
+    ParseSequences(bytes.data(), bytes.size(), &problem);
+    if (!problem.empty()) DebugLogFile(name, problem.c_str());
+    return 0;
+}
+
+int LoadSequenceIndexFromBytes(const uint8_t* bytes, size_t size) {
+    if (!Sequences().allocated) return 1;
+    std::string problem;
+    ParseSequences(bytes, size, &problem);
     return 0;
 }
 

@@ -125,6 +125,12 @@ int ShutdownAll() {
     return 0;
 }
 
+int FatalExitStatus(int code) {
+    // The system keeps 8 bits of a status: a code it would cut to 0 must not
+    // read as success.
+    return code >= 1 && code <= 255 ? code : 255;
+}
+
 void FatalError(int code, const char* text) {
     if (!g_fatal_in_progress) {
         g_fatal_in_progress = true;
@@ -132,7 +138,7 @@ void FatalError(int code, const char* text) {
         ShutdownAll();
         platform::ConsolePrintf("ERROR %d:%s\n", code, text ? text : "");
     }
-    platform::ExitProcess(code);
+    platform::ExitProcess(FatalExitStatus(code));
 }
 
 int ParseArgument(const char* text) {

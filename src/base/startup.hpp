@@ -51,10 +51,13 @@ int MainLoopPass();
 int ShutdownAll();
 
 // Does not return. The first call counts an anomaly, runs ShutdownAll and
-// prints "ERROR %d:%s\n"; every call then ends the process with code (the
-// system keeps its low 8 bits; the message carries the whole code). A call
-// made while the first runs the stop routines ends the process at once.
+// prints "ERROR %d:%s\n" with the whole code; every call then ends the
+// process with FatalExitStatus(code). A call made while the first runs the
+// stop routines ends the process at once.
 [[noreturn]] void FatalError(int code, const char* text);
+// The process status of a fatal error: the code when it is 1 to 255, else
+// 255, so that no fatal error ever exits with 0.
+int FatalExitStatus(int code);
 
 // Hands one command-line argument to the game's option parser.
 int ParseArgument(const char* text);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/guard.hpp"
@@ -221,9 +222,14 @@ TEST_F(FatalErrorTest, RunsEveryStopRoutineThenPrintsAndExitsWithTheCode) {
     }
 }
 
-TEST_F(FatalErrorTest, CodeAboveByteRangeIsPrintedWholeAndCutByTheSystem) {
-    EXPECT_EXIT(Die(kNoisyTable, 300, "gone"), ::testing::ExitedWithCode(300 & 0xFF), "");
+TEST_F(FatalErrorTest, ACodeOutsideTheByteRangeIsPrintedWholeAndExitsWith255) {
+    EXPECT_EXIT(Die(kNoisyTable, 300, "gone"), ::testing::ExitedWithCode(255), "");
     EXPECT_EQ(Printed(), "[stop][stop]ERROR 300:gone\n");
+    EXPECT_EXIT(Die(kNoisyTable, 256, "gone"), ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ(Printed(), "[stop][stop]ERROR 256:gone\n");
+    const std::pair<int, int> statuses[] = {{1, 1}, {255, 255}, {256, 255}, {0, 255}, {-1, 255}};
+    for (const auto& [code, status] : statuses)
+        EXPECT_EQ(FatalExitStatus(code), status) << code;
 }
 
 TEST_F(FatalErrorTest, FatalErrorDuringTheShutdownExitsAtOnceWithItsOwnCode) {

@@ -11,9 +11,11 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "base/data_stream.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "base/memory.hpp"
 #include "base/options.hpp"
@@ -111,6 +113,7 @@ class LineReader {
     // and the source position of its first character; false at the end. A
     // line longer than kMaxStringLine is cut to that length (counted).
     bool Next(char* out, size_t* length, int64_t* position) {
+        cut_ = false;
         TopUp();
         if (pos_ >= end_) return false;
         const size_t scan_end = std::min(end_, pos_ + kMaxStringLine + 1);
@@ -130,6 +133,7 @@ class LineReader {
         } else {
             // Too long: keep its first characters, skip the rest of it.
             CountAnomaly();
+            cut_ = true;
             const size_t count = std::min<size_t>(scan_end - pos_, kMaxStringLine);
             std::memcpy(out, start, count);
             out[count] = '\0';
@@ -140,6 +144,11 @@ class LineReader {
         SkipLineEnds();
         return true;
     }
+
+    // Whether the last line handed out was cut to kMaxStringLine.
+    bool cut() const { return cut_; }
+    // Whether the source holds bytes not yet handed out.
+    bool more() const { return pos_ < end_ || source_.Remaining() > 0; }
 
   private:
     void TopUp() {
@@ -183,6 +192,31 @@ class LineReader {
     size_t pos_ = 0;
     size_t end_ = 0;
     int64_t window_start_ = 0;  // source position of window_[0]
+    bool cut_ = false;
+};
+
+// What a reader found wrong with a text file: the first problem, on which
+// line, and how many there were; one line of the debug log.
+class TextProblems {
+  public:
+    void Note(int line, const char* what) {
+        if (count_++ == 0) {
+            first_ = what;
+            line_ = line;
+        }
+    }
+    void Report(const char* file) const {
+        if (count_ == 0) return;
+        std::string text = first_;
+        if (line_ > 0) text += " (line " + std::to_string(line_) + ")";
+        if (count_ > 1) text += ", and " + std::to_string(count_ - 1) + " more";
+        DebugLogFile(file, text.c_str());
+    }
+
+  private:
+    int count_ = 0;
+    int line_ = 0;
+    const char* first_ = "";
 };
 
 uint32_t KeyOf(const char* text) {
@@ -242,19 +276,21 @@ void AddFactLine(FactEntry& entry, int32_t offset) {
 }
 
 // Builds the entries from the lines of source.
-void IndexFacts(ByteSource& source) {
+void IndexFacts(ByteSource& source, TextProblems& problems) {
     LineReader reader(source);
     char line[kLineBufferSize];
     size_t length = 0;
     int64_t position = 0;
     FactEntry* current = nullptr;
-    while (reader.Next(line, &length, &position)) {
+    for (int number = 1; reader.Next(line, &length, &position); ++number) {
+        if (reader.cut()) problems.Note(number, "a line too long, cut");
         if (length == 0) continue;  // blank
         if (length > 5 && line[0] == '~' && line[1] == '~') {
             const uint32_t key = KeyOf(line + 2);
             if (g_facts.by_key.contains(key)) {
                 // The rest of the file is not indexed.
                 CountAnomaly();
+                problems.Note(number, "an entry's key again; the rest is not read");
                 return;
             }
             current = NewFactEntry(key);
@@ -269,6 +305,7 @@ void IndexFacts(ByteSource& source) {
         }
         if (current == nullptr) {
             CountAnomaly();
+            problems.Note(number, "a line before the first entry");
             continue;
         }
         AddFactLine(*current, static_cast<int32_t>(position));
@@ -401,34 +438,49 @@ void UnescapeText(char* text) {
 
 namespace {
 
-int LoadTable(HashTable& hash, char* pool, uint32_t& pool_next, ByteSource& source) {
+int LoadTable(HashTable& hash, char* pool, uint32_t& pool_next, ByteSource& source,
+              TextProblems& problems) {
     LineReader reader(source);
     char line[kLineBufferSize];
     size_t raw_length = 0;
     int64_t position = 0;
-    while (reader.Next(line, &raw_length, &position)) {
-        if (raw_length < 4) break;
+    int texts = 0;
+    for (int number = 1; reader.Next(line, &raw_length, &position); ++number) {
+        if (reader.cut()) problems.Note(number, "a line too long, cut");
+        if (raw_length < 4) {
+            // A line too short for a key ends the table.
+            if (reader.more()) problems.Note(number, "a line without a key; the rest is not read");
+            break;
+        }
         UnescapeText(line);
         const size_t length = std::strlen(line);
         if (length < 4) {
             // A zero byte or an escape inside the key: no key to file it under.
             CountAnomaly();
+            problems.Note(number, "a key broken by a zero or an escape");
             continue;
         }
         const uint32_t key = KeyOf(line);
         if (HashGet(hash, key) != 0) {
             CountAnomaly();  // the first text of a key wins
+            problems.Note(number, "a key given twice");
             continue;
         }
         if (pool_next + length >= kStringPoolSize) {
             CountAnomaly();  // dropped; a shorter text may still fit
+            problems.Note(number, "no room left for the text");
             continue;
         }
-        if (HashPut(hash, key, pool_next) < 0) continue;  // table full (counted)
+        if (HashPut(hash, key, pool_next) < 0) {  // table full (counted)
+            problems.Note(number, "no room left for the key");
+            continue;
+        }
         const size_t text_length = length - 4;
         std::memcpy(pool + pool_next, line + 4, text_length + 1);
         pool_next += static_cast<uint32_t>(text_length + 1);
+        ++texts;
     }
+    if (texts == 0) problems.Note(0, "holds no texts");
     return 0;
 }
 
@@ -444,8 +496,10 @@ int StringTable::Load(const char* name) {
     ByteSource source;
     source.stream = stream;
     source.label = "StringTable::Load";
-    LoadTable(hash_, pool_, pool_next_, source);
+    TextProblems problems;
+    LoadTable(hash_, pool_, pool_next_, source, problems);
     CloseStream(stream);
+    problems.Report(name);
     return 0;
 }
 
@@ -456,7 +510,8 @@ int StringTable::LoadBytes(std::span<const uint8_t> bytes) {
     pool_next_ = 1;
     ByteSource source;
     source.bytes = bytes;
-    return LoadTable(hash_, pool_, pool_next_, source);
+    TextProblems problems;
+    return LoadTable(hash_, pool_, pool_next_, source, problems);
 }
 
 int StringTable::Free() {
@@ -510,7 +565,9 @@ int LoadFactFile(const char* name) {
     ByteSource source;
     source.stream = stream;
     source.label = "LoadFactFile";
-    IndexFacts(source);
+    TextProblems problems;
+    IndexFacts(source, problems);
+    problems.Report(name);
     return 1;
 }
 
@@ -524,7 +581,8 @@ int LoadFactBytes(std::span<const uint8_t> bytes) {
     g_facts.in_memory = true;
     ByteSource source;
     source.bytes = bytes;
-    IndexFacts(source);
+    TextProblems problems;
+    IndexFacts(source, problems);
     return 1;
 }
 

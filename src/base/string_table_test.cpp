@@ -759,7 +759,7 @@ TEST_F(StringsFilesTest, AMissingFileIsFatal) {
                 StringsInit();
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(300 & 0xFF), "")
+            ::testing::ExitedWithCode(FatalExitStatus(300)), "")
             << present;
     }
 }

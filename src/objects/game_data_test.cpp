@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/guard.hpp"
+#include "base/startup.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
@@ -132,7 +133,7 @@ TEST_F(GameDataDeathTest, MissingTypeFileIsFatal) {
             stdout = stderr;
             CreateGameData();
         },
-        testing::ExitedWithCode(300 & 255), "ERROR 300:.*adt_m.dat");
+        testing::ExitedWithCode(FatalExitStatus(300)), "ERROR 300:.*adt_m.dat");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/data_stream.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "rules/players.hpp"
 #include "session/setup_record.hpp"
@@ -54,6 +55,31 @@ constexpr int32_t kMaxTypeFileSize = 1 << 20;
 
 constexpr int kUnitRowValues = 14;
 constexpr int kBuildingRowValues = 25;
+
+// What the parsing of the file being loaded found wrong: the first problem
+// and its line, and how many lines had one; one line of the debug log.
+struct TypeFileProblems {
+    int count = 0;
+    int line = 0;
+    const char* first = nullptr;
+
+    void Note(int at_line, const char* what) {
+        if (count++ == 0) {
+            line = at_line;
+            first = what;
+        }
+    }
+    void Report(const char* file) {
+        if (count > 0) {
+            std::string text = first;
+            if (line > 0) text += " (line " + std::to_string(line) + ")";
+            if (count > 1) text += ", and " + std::to_string(count - 1) + " more";
+            DebugLogFile(file, text.c_str());
+        }
+        *this = TypeFileProblems{};
+    }
+};
+TypeFileProblems g_problems;
 
 size_t TableIndex(TypeTable table) {
     return table == TypeTable::Natives ? 1 : 0;
@@ -192,6 +218,7 @@ std::vector<uint8_t> ReadTypeFile(const char* name) {
     if (length < 0) length = 0;
     if (length > kMaxTypeFileSize) {
         CountAnomaly();
+        g_problems.Note(0, "longer than a type table can be; the rest is not read");
         length = kMaxTypeFileSize;
     }
     bytes.resize(static_cast<size_t>(length));
@@ -259,17 +286,20 @@ int ParseUnitTypes(std::span<const uint8_t> bytes, std::span<UnitType, kUnitType
     for (int r = 0; r < kUnitTypeRows; ++r) {
         if (!reader.Next(&line)) {
             CountAnomaly();
+            g_problems.Note(r + 1, "the file ends before its last row");
             return 1;
         }
         UnitType row;
         std::string_view numbers;
         if (!SplitRow(line, row.name, &numbers)) {
+            g_problems.Note(r + 1, "a row without a full stop");
             result = 1;
             continue;
         }
         int32_t v[kUnitRowValues] = {};
         if (ParseIntegers(numbers, v, kUnitRowValues) < kUnitRowValues) {
             CountAnomaly();
+            g_problems.Note(r + 1, "a row with too few numbers");
             result = 1;
         }
         // The file's order: class, level, five costs, labor, building,
@@ -287,6 +317,7 @@ int ParseUnitTypes(std::span<const uint8_t> bytes, std::span<UnitType, kUnitType
         row.maxCarried = v[13];
         if (!UnitRowOk(row)) {
             CountAnomaly();
+            g_problems.Note(r + 1, "a row with a value out of range, left empty");
             result = 1;
             continue;
         }
@@ -304,17 +335,20 @@ int ParseBuildingTypes(std::span<const uint8_t> bytes,
     for (int r = 0; r < kBuildingTypeRows; ++r) {
         if (!reader.Next(&line)) {
             CountAnomaly();
+            g_problems.Note(r + 1, "the file ends before its last row");
             return 1;
         }
         BuildingType row;
         std::string_view numbers;
         if (!SplitRow(line, row.name, &numbers)) {
+            g_problems.Note(r + 1, "a row without a full stop");
             result = 1;
             continue;
         }
         int32_t v[kBuildingRowValues] = {};
         if (ParseIntegers(numbers, v, kBuildingRowValues) < kBuildingRowValues) {
             CountAnomaly();
+            g_problems.Note(r + 1, "a row with too few numbers");
             result = 1;
         }
         // The file's order: type, level, five costs, five production, five
@@ -330,17 +364,16 @@ int ParseBuildingTypes(std::span<const uint8_t> bytes,
         row.laborDemand = v[18];
         for (int i = 0; i < 4; ++i)
             row.further[i] = v[19 + i];
-        // Checked before narrowing to the 16-bit fields.
-        if (!InRange(v[23], kMinFootprint, kMaxFootprint) ||
-            !InRange(v[24], kMinFootprint, kMaxFootprint)) {
-            CountAnomaly();
-            result = 1;
-            continue;
+        // The footprint is checked before it is narrowed to 16 bits.
+        const bool footprint_ok = InRange(v[23], kMinFootprint, kMaxFootprint) &&
+                                  InRange(v[24], kMinFootprint, kMaxFootprint);
+        if (footprint_ok) {
+            row.width = static_cast<int16_t>(v[23]);
+            row.height = static_cast<int16_t>(v[24]);
         }
-        row.width = static_cast<int16_t>(v[23]);
-        row.height = static_cast<int16_t>(v[24]);
-        if (!BuildingRowOk(row)) {
+        if (!footprint_ok || !BuildingRowOk(row)) {
             CountAnomaly();
+            g_problems.Note(r + 1, "a row with a value out of range, left empty");
             result = 1;
             continue;
         }
@@ -366,6 +399,7 @@ int ParseByteTable(std::span<const uint8_t> bytes, int lines, int values, int st
     for (int l = 0; l < lines; ++l) {
         if (!reader.Next(&line)) {
             CountAnomaly();
+            g_problems.Note(l + 1, "the file ends before its last row");
             return 1;
         }
         bool ok = ParseIntegers(line, v.data(), values) == values;
@@ -373,6 +407,7 @@ int ParseByteTable(std::span<const uint8_t> bytes, int lines, int values, int st
             ok = InRange(v[i], min_value, max_value);
         if (!ok) {
             CountAnomaly();
+            g_problems.Note(l + 1, "a row with too few numbers or one out of range");
             result = 1;
             continue;
         }
@@ -385,25 +420,38 @@ int ParseByteTable(std::span<const uint8_t> bytes, int lines, int values, int st
 }
 
 int LoadUnitTypes(const char* name, TypeTable table) {
+    g_problems = TypeFileProblems{};
     const std::vector<uint8_t> bytes = ReadTypeFile(name);
-    return ParseUnitTypes(bytes, GetUnitTypes(table));
+    const int result = ParseUnitTypes(bytes, GetUnitTypes(table));
+    g_problems.Report(name);
+    return result;
 }
 
 int LoadBuildingTypes(const char* name, TypeTable table) {
+    g_problems = TypeFileProblems{};
     const std::vector<uint8_t> bytes = ReadTypeFile(name);
-    return ParseBuildingTypes(bytes, GetBuildingTypes(table));
+    const int result = ParseBuildingTypes(bytes, GetBuildingTypes(table));
+    g_problems.Report(name);
+    return result;
 }
 
 int LoadMovementCosts(const char* name) {
+    g_problems = TypeFileProblems{};
     const std::vector<uint8_t> bytes = ReadTypeFile(name);
-    return ParseByteTable(bytes, kMovementClasses, kMovementCodes, kMovementCodes, kMinMovementCost,
-                          255, kImpassableRow, g_movement_costs);
+    const int result = ParseByteTable(bytes, kMovementClasses, kMovementCodes, kMovementCodes,
+                                      kMinMovementCost, 255, kImpassableRow, g_movement_costs);
+    g_problems.Report(name);
+    return result;
 }
 
 int LoadProductionModifiers(const char* name) {
+    g_problems = TypeFileProblems{};
     const std::vector<uint8_t> bytes = ReadTypeFile(name);
-    return ParseByteTable(bytes, kModifierRows, kModifierColumns, kModifierStride,
-                          kMinModifierWeight, kMaxModifierWeight, 0, g_production_modifiers);
+    const int result =
+        ParseByteTable(bytes, kModifierRows, kModifierColumns, kModifierStride, kMinModifierWeight,
+                       kMaxModifierWeight, 0, g_production_modifiers);
+    g_problems.Report(name);
+    return result;
 }
 
 void LoadTypeTables() {

@@ -15,6 +15,9 @@
 namespace vantor::platform {
 namespace {
 int g_last_error = 0;
+// The test seam of SetWriteLimitForTests: -1 off.
+int64_t g_write_limit = -1;
+int64_t g_written = 0;
 
 void NoteError() {
     g_last_error = errno;
@@ -155,8 +158,55 @@ FileHandle CreateForWrite(const char* path) {
     return fd < 0 ? kNoFile : fd;
 }
 
-void CloseFile(FileHandle file) {
-    if (file != kNoFile) close(file);
+FileHandle CreateNewFile(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        NoteError();
+        return kNoFile;
+    }
+    // unlink removes a symbolic link itself, never what it points to; the
+    // exclusive create then refuses anything that appeared meanwhile.
+    if (unlink(path) != 0 && errno != ENOENT) {
+        NoteError();
+        return kNoFile;
+    }
+    const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        NoteError();
+        return kNoFile;
+    }
+    return fd;
+}
+
+bool CloseFile(FileHandle file) {
+    if (file == kNoFile) return true;
+    if (close(file) == 0) return true;
+    NoteError();
+    return false;
+}
+
+bool SyncFile(FileHandle file) {
+    if (fsync(file) == 0) return true;
+    NoteError();
+    return false;
+}
+
+bool SyncDirectoryOf(const char* path) {
+    std::string directory;
+    std::string name;
+    SplitPath(path != nullptr ? path : "", directory, name);
+    const int fd =
+        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        NoteError();
+        return false;
+    }
+    // A file system that cannot sync a directory keeps its entries its own
+    // way: that is no failure.
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    if (!ok) NoteError();
+    close(fd);
+    return ok;
 }
 
 int64_t ReadFile(FileHandle file, void* buffer, size_t size) {
@@ -175,15 +225,26 @@ int64_t ReadFile(FileHandle file, void* buffer, size_t size) {
 }
 
 bool WriteFile(FileHandle file, const void* data, size_t size) {
+    size_t allowed = size;
+    if (g_write_limit >= 0) {
+        const int64_t room = std::max<int64_t>(0, g_write_limit - g_written);
+        if (static_cast<int64_t>(size) > room) allowed = static_cast<size_t>(room);
+    }
     size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(file, static_cast<const char*>(data) + done, size - done);
+    while (done < allowed) {
+        const ssize_t put = write(file, static_cast<const char*>(data) + done, allowed - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             NoteError();
             return false;
         }
         done += static_cast<size_t>(put);
+        g_written += put;
+    }
+    if (allowed < size) {
+        errno = ENOSPC;
+        NoteError();
+        return false;
     }
     return true;
 }
@@ -238,25 +299,69 @@ bool MakeDirectory(const char* path) {
 
 bool WriteFileAtomic(const char* path, const void* data, size_t size) {
     const std::string temporary = std::string(path) + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        NoteError();
+    const FileHandle fd = CreateNewFile(temporary.c_str());
+    if (fd == kNoFile) return false;
+    bool ok = WriteFile(fd, data, size) && SyncFile(fd);
+    if (!CloseFile(fd)) ok = false;
+    if (!ok) {
+        unlink(temporary.c_str());
         return false;
     }
-    bool ok = WriteFile(fd, data, size);
-    if (ok && fsync(fd) != 0) {
-        NoteError();
-        ok = false;
+    return ReplaceFiles({{temporary, path}});
+}
+
+bool ReplaceFiles(const std::vector<PendingFile>& files) {
+    // With more than one file, each old target first gets a second name, so
+    // that a rename failing part-way can put back the ones already replaced.
+    // (Where the file system has no hard links, a target keeps no second
+    // name and cannot be put back.)
+    const bool together = files.size() > 1;
+    std::vector<std::string> backups(files.size());
+    std::vector<bool> existed(files.size(), false);
+    for (size_t i = 0; together && i < files.size(); ++i) {
+        struct stat info {};
+        existed[i] = lstat(files[i].target.c_str(), &info) == 0;
+        if (!existed[i] || !S_ISREG(info.st_mode)) continue;
+        const std::string backup = files[i].target + ".old";
+        unlink(backup.c_str());
+        if (link(files[i].target.c_str(), backup.c_str()) == 0) backups[i] = backup;
     }
-    if (close(fd) != 0 && ok) {
-        NoteError();
-        ok = false;
+    size_t renamed = 0;
+    bool ok = true;
+    for (; renamed < files.size(); ++renamed) {
+        if (rename(files[renamed].temporary.c_str(), files[renamed].target.c_str()) != 0) {
+            NoteError();
+            ok = false;
+            break;
+        }
     }
-    if (ok && rename(temporary.c_str(), path) != 0) {
-        NoteError();
-        ok = false;
+    if (!ok) {
+        for (size_t i = 0; i < renamed; ++i) {
+            if (!backups[i].empty()) {
+                rename(backups[i].c_str(), files[i].target.c_str());
+            } else if (!existed[i]) {
+                unlink(files[i].target.c_str());
+            }
+        }
+        for (size_t i = renamed; i < files.size(); ++i)
+            unlink(files[i].temporary.c_str());
     }
-    if (!ok) unlink(temporary.c_str());
+    for (const std::string& backup : backups) {
+        if (!backup.empty()) unlink(backup.c_str());
+    }
+    // The renames are done (or undone) whatever the directory sync says; the
+    // error kept is the rename's.
+    const int error = g_last_error;
+    std::vector<std::string> synced;
+    for (const PendingFile& file : files) {
+        std::string directory;
+        std::string name;
+        SplitPath(file.target, directory, name);
+        if (std::find(synced.begin(), synced.end(), directory) != synced.end()) continue;
+        synced.push_back(directory);
+        SyncDirectoryOf(file.target.c_str());
+    }
+    if (!ok) g_last_error = error;
     return ok;
 }
 
@@ -348,6 +453,11 @@ std::string ProgramDirectory() {
 
 const char* LastErrorText() {
     return std::strerror(g_last_error);
+}
+
+void SetWriteLimitForTests(int64_t limit) {
+    g_write_limit = limit;
+    g_written = 0;
 }
 
 }  // namespace vantor::platform

@@ -33,7 +33,18 @@ FileHandle OpenFile(const char* path, OpenMode mode);
 FileHandle OpenForRead(const char* path);
 // Creates or truncates a file for writing.
 FileHandle CreateForWrite(const char* path);
-void CloseFile(FileHandle file);
+// Creates path as a new file for reading and writing, exactly as spelled:
+// whatever stood at path before (a stale file, or a symbolic link, which is
+// removed and never followed) is gone first.
+FileHandle CreateNewFile(const char* path);
+// False when the system reports an error on closing (written data may be
+// lost).
+bool CloseFile(FileHandle file);
+// Makes what was written to the file durable; false on an error.
+bool SyncFile(FileHandle file);
+// Makes the directory entries in the directory holding path durable (after
+// a rename into it); false on an error.
+bool SyncDirectoryOf(const char* path);
 
 // Reads up to size bytes; returns the count read (0 at the end), -1 on error.
 int64_t ReadFile(FileHandle file, void* buffer, size_t size);
@@ -55,8 +66,21 @@ bool IsDirectory(const char* path);
 // Creates a directory; an existing one is fine.
 bool MakeDirectory(const char* path);
 // Writes data as the whole content of path, through a temporary file in the
-// same directory that is renamed into place.
+// same directory ("<path>.tmp", made by CreateNewFile) that is synced, closed
+// and renamed into place, after which the directory is synced.
 bool WriteFileAtomic(const char* path, const void* data, size_t size);
+
+// A file written completely under a temporary name, waiting to replace its
+// target.
+struct PendingFile {
+    std::string temporary;
+    std::string target;
+};
+// Renames every temporary onto its target, all or none: when one rename
+// fails, the targets already replaced get their old content back (a target
+// that did not exist is removed again), and every temporary is removed. The
+// directories are synced afterwards. True when all were replaced.
+bool ReplaceFiles(const std::vector<PendingFile>& files);
 // Copies a file, through WriteFileAtomic for the destination.
 bool CopyFile(const char* from, const char* to);
 bool RemoveFile(const char* path);
@@ -79,5 +103,11 @@ std::string ProgramDirectory();
 
 // The system's text for the last failed file operation.
 const char* LastErrorText();
+
+// For tests, the way a full disk behaves: once limit bytes in all have gone
+// through WriteFile from this call on, every further byte is refused (the
+// write that crosses the limit writes what fits, then fails). A negative
+// limit, the default, turns this off.
+void SetWriteLimitForTests(int64_t limit);
 
 }  // namespace vantor::platform

@@ -188,6 +188,51 @@ TEST_F(FileTest, SeekTellAndLength) {
     CloseFile(file);
 }
 
+TEST_F(FileTest, ReplacingFilesIsAllOrNothing) {
+    // The second rename fails (a directory stands at its name): the first
+    // target gets its old content back, a new one is removed again, and no
+    // temporary or second name is left.
+    PutFile("a", "old a");
+    fs::create_directories("b/inside");
+    for (const char* first : {"a", "c"}) {
+        PutFile(std::string(first) + ".tmp", "new");
+        PutFile("b.tmp", "new b");
+        EXPECT_FALSE(ReplaceFiles({{std::string(first) + ".tmp", first}, {"b.tmp", "b"}})) << first;
+        EXPECT_EQ(Entries("."), (std::vector<std::string>{"a", "b"})) << first;
+        EXPECT_EQ(FileText("a"), "old a");
+    }
+    fs::remove_all("b");
+    PutFile("a.tmp", "new a");
+    PutFile("b.tmp", "new b");
+    EXPECT_TRUE(ReplaceFiles({{"a.tmp", "a"}, {"b.tmp", "b"}}));
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(FileText("a"), "new a");
+    EXPECT_EQ(FileText("b"), "new b");
+}
+
+TEST_F(FileTest, ANewFileNeverGoesThroughALink) {
+    PutFile("victim", "keep");
+    fs::create_symlink("victim", "x.tmp");
+    EXPECT_TRUE(WriteFileAtomic("x", "data", 4));
+    EXPECT_EQ(FileText("victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink("x"));
+    EXPECT_EQ(FileText("x"), "data");
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"victim", "x"}));
+}
+
+TEST_F(FileTest, TheTestWriteLimitActsAsAFullDisk) {
+    SetWriteLimitForTests(5);
+    const FileHandle file = CreateForWrite("full");
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(WriteFile(file, "abc", 3));
+    EXPECT_FALSE(WriteFile(file, "defg", 4));
+    EXPECT_FALSE(WriteFile(file, "h", 1));
+    SetWriteLimitForTests(-1);
+    EXPECT_TRUE(WriteFile(file, "i", 1));
+    EXPECT_TRUE(CloseFile(file));
+    EXPECT_EQ(FileText("full"), "abcdei");
+}
+
 TEST_F(FileTest, ProgramDirectoryIsADirectoryEndingInASlash) {
     const std::string directory = ProgramDirectory();
     ASSERT_FALSE(directory.empty());

@@ -60,6 +60,8 @@ constexpr StageTurns kStageTurns[] = {
 };
 
 TutorialState g_state;
+// The state as the file holds it, as far as this run knows.
+TutorialState g_stored;
 int32_t g_override = 0;
 
 bool IsSlot(int player) {
@@ -167,6 +169,9 @@ int32_t& AdvisorOverride() {
 // --- the file ---
 
 int LoadTutorialFile() {
+    // What the file held (or the state without one): saving writes only a
+    // state that differs from it.
+    g_stored = g_state;
     // No file yet is the normal case of a first run.
     if (!FileExists(kTutorialFileName)) return 0;
     const int handle = FileOpen(kTutorialFileName, kFileRead);
@@ -176,6 +181,7 @@ int LoadTutorialFile() {
     FileClose(handle);
     const size_t kept = got > 0 ? static_cast<size_t>(got) : 0;
     std::memcpy(g_state.bytes, bytes, kept < kTutorialStateSize ? kept : kTutorialStateSize);
+    g_stored = g_state;
     if (kept < kTutorialStateSize) {
         CountAnomaly();
         return 0;
@@ -184,15 +190,17 @@ int LoadTutorialFile() {
 }
 
 int SaveTutorialFile() {
+    if (std::memcmp(g_state.bytes, g_stored.bytes, kTutorialStateSize) == 0) return 1;
     const int handle = FileOpen(kTutorialFileName, kFileWrite);
-    if (handle < 0) return 0;
     const int32_t wrote =
-        FileWrite(handle, g_state.bytes, static_cast<int32_t>(kTutorialStateSize));
-    const int closed = FileClose(handle);
+        handle < 0 ? 0 : FileWrite(handle, g_state.bytes, static_cast<int32_t>(kTutorialStateSize));
+    const int closed = handle < 0 ? -1 : FileClose(handle);
     if (wrote != static_cast<int32_t>(kTutorialStateSize) || closed != 0) {
         CountAnomaly();
+        ReportFailedWrite(kTutorialFileName);
         return 0;
     }
+    g_stored = g_state;
     return 1;
 }
 

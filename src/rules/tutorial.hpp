@@ -27,8 +27,9 @@ int32_t& AdvisorOverride();
 // 1 when the 700 bytes were read; 0 when the file does not exist (no
 // error) or is shorter (counted; what was read stays).
 int LoadTutorialFile();
-// 1 when all 700 bytes were written; 0 when the file cannot be created or
-// not all was written (counted).
+// Writes the state when it differs from what was read or last written: 1
+// when the file holds it now or nothing changed; 0 when it cannot be
+// created or not all was written (counted, and told on the console).
 int SaveTutorialFile();
 // Command 35 (104 bytes: +4 the player's 100-byte block).
 constexpr size_t kTutorialCommandBlockOffset = 4;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/guard.hpp"
@@ -170,6 +171,30 @@ TEST_F(TutorialTest, FileAbsentShortAndWhole) {
     ClearAdvisorFlags();
     EXPECT_EQ(LoadTutorialFile(), 1);
     EXPECT_EQ(std::memcmp(GetTutorialState().bytes, written.bytes, kTutorialStateSize), 0);
+}
+
+TEST_F(TutorialTest, TheFileIsWrittenOnlyWhenTheStateChanged) {
+    const std::filesystem::path file = dir_ / kTutorialFileName;
+    EXPECT_EQ(LoadTutorialFile(), 0);  // no file
+    EXPECT_EQ(SaveTutorialFile(), 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A damaged file is left as it is while nothing changes.
+    std::ofstream(file, std::ios::binary) << std::string(300, '\x11');
+    EXPECT_EQ(LoadTutorialFile(), 0);
+    EXPECT_EQ(SaveTutorialFile(), 1);
+    EXPECT_EQ(std::filesystem::file_size(file), 300u);
+    GetTutorialState().bytes[600] = 1;
+    EXPECT_EQ(SaveTutorialFile(), 1);
+    EXPECT_EQ(std::filesystem::file_size(file), kTutorialStateSize);
+
+    // A write that fails is told on the console.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inside");
+    GetTutorialState().bytes[601] = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveTutorialFile(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(kTutorialFileName), std::string::npos);
 }
 
 TEST_F(TutorialTest, OnlyOneStateCommandIsEverPending) {

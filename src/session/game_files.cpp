@@ -1,13 +1,21 @@
 // The chunked game files: the saved game (.GV6) and the turn file (.TV6).
 //
 // Every chunk's data is read whole into memory before anything acts on it,
-// with a length bounded by what the tag can sensibly hold, so no section
-// reader ever sees more than its own chunk and a damaged length cannot make
-// the program allocate without limit. A file that ends before its DONE
-// chunk is a failed load.
+// with a length bounded by what the tag can sensibly hold and by what the
+// file still holds, so no section reader ever sees more than its own chunk
+// and a damaged length cannot make the program allocate without limit.
+// A saved game loads only when it is whole: every chunk of a known tag has
+// the length this version writes and is read to its end, every chunk this
+// version always writes is there, it ends with DONE, and it holds the id it
+// was opened under. Unknown chunks are stepped over.
+//
+// Files are written in memory first and go to the disk in large pieces; a
+// saved game and its turn file are written under temporary names and put in
+// place together, so the disk never holds one without the other.
 #include "session/game_files.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,6 +24,7 @@
 #include "base/buffered_file.hpp"
 #include "base/bytes.hpp"
 #include "base/crc.hpp"
+#include "base/debug.hpp"
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
 #include "base/random.hpp"
@@ -77,6 +86,20 @@ bool ReadHeader(int file, char tag[4], uint32_t* length) {
     return true;
 }
 
+// The bytes between the file position and the end of the file.
+int64_t BytesLeft(int file) {
+    const int32_t length = FileLength(file);
+    const int32_t at = FileTell(file);
+    if (length < 0 || at < 0) return 0;
+    return std::max<int64_t>(0, int64_t{length} - at);
+}
+
+// The framing every reader of game files shares: the next header, false
+// when it is cut short or its data would run past the end of the file.
+bool NextChunk(int file, char tag[4], uint32_t* length) {
+    return ReadHeader(file, tag, length) && *length <= BytesLeft(file);
+}
+
 // Reads exactly length bytes into a fresh block; false on a short read.
 bool ReadWhole(int file, uint32_t length, std::vector<uint8_t>* data) {
     data->assign(length, 0);
@@ -96,36 +119,41 @@ bool SkipBytes(int file, uint32_t length) {
     return true;
 }
 
-// Reads a chunk whose content fills a fixed block of size bytes: what fits
-// overwrites the block's start, the rest of a longer chunk is skipped.
-// A length other than the block's is counted. False on a short read.
-bool ReadFixedBlock(int file, uint32_t length, uint8_t* block, size_t size) {
-    if (length != size) CountAnomaly();
-    const uint32_t fits = static_cast<uint32_t>(std::min<size_t>(length, size));
-    if (fits > 0 &&
-        ReadChunkBytes(file, block, static_cast<int32_t>(fits)) != static_cast<int32_t>(fits))
+// Reads a chunk whose content is a fixed block of size bytes; false when
+// its length is another (counted) or the read comes up short.
+bool ReadExactBlock(int file, uint32_t length, uint8_t* block, size_t size) {
+    if (length != size) {
+        CountAnomaly();
         return false;
-    return SkipBytes(file, length - fits);
+    }
+    return size == 0 ||
+           ReadChunkBytes(file, block, static_cast<int32_t>(size)) == static_cast<int32_t>(size);
 }
 
 // --- writing ---
 
-// Tracks whether every write of a file went through.
-struct FileWriter {
-    int file;
-    bool failed = false;
+// A whole file's chunks, collected in memory and then written in one go
+// (which the file layer passes on in large pieces).
+struct ChunkImage {
+    std::vector<uint8_t> bytes;
 
+    // Appends a header and, with data, length bytes of it.
     void Header(int tag, uint32_t length, const void* data) {
-        if (WriteGameChunkTag(file, tag, length, data) != 0) failed = true;
+        const size_t at = bytes.size();
+        bytes.resize(at + kChunkHeaderSize + (data != nullptr ? length : 0), 0);
+        std::memcpy(bytes.data() + at, ChunkTagText(tag), 4);
+        StoreU32(bytes.data() + at + 4, length);
+        if (data != nullptr && length > 0)
+            std::memcpy(bytes.data() + at + kChunkHeaderSize, data, length);
     }
     void Fixed32(int tag, uint32_t value) {
-        uint8_t bytes[4];
-        StoreU32(bytes, value);
-        Header(tag, 4, bytes);
+        uint8_t value_bytes[4];
+        StoreU32(value_bytes, value);
+        Header(tag, 4, value_bytes);
     }
-    // Sizes the section with a count-only pass, writes the header with that
-    // length, then writes the section into a block of exactly that size, so
-    // the chunk's length and its data always agree.
+    // Sizes the section with a count-only pass, then writes it into a chunk
+    // of exactly that length, so the chunk's length and its data always
+    // agree.
     template <class Writer>
     void Sized(int tag, Writer&& writer) {
         ByteWriter counter;
@@ -133,13 +161,23 @@ struct FileWriter {
         const size_t length = counter.size();
         if (counted < 0 || static_cast<size_t>(counted) != length) CountAnomaly();
         if (length > kThingsChunkLimit) CountAnomaly();
-        std::vector<uint8_t> block(length, 0);
-        ByteWriter out(block.data(), block.size());
+        const size_t at = bytes.size();
+        Header(tag, static_cast<uint32_t>(length), nullptr);
+        bytes.resize(at + kChunkHeaderSize + length, 0);
+        ByteWriter out(bytes.data() + at + kChunkHeaderSize, length);
         const int written = writer(out);
         if (!out.ok() || out.size() != length || written < 0 ||
             static_cast<size_t>(written) != length)
             CountAnomaly();
-        Header(tag, static_cast<uint32_t>(length), block.data());
+    }
+    // False when the file took fewer bytes than the image holds.
+    bool WriteTo(int file) const {
+        if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+            CountAnomaly();
+            return false;
+        }
+        const int32_t size = static_cast<int32_t>(bytes.size());
+        return WriteChunkBytes(file, bytes.data(), size) == size;
     }
 };
 
@@ -166,7 +204,7 @@ bool FilterDrops(CommandFilter filter, const uint8_t* command, int player) {
 }
 
 // Writes one command block; a block without commands is not written.
-void WriteCommandBlock(FileWriter& writer, int turn, int player, const uint8_t* commands,
+void WriteCommandBlock(ChunkImage& image, int turn, int player, const uint8_t* commands,
                        uint32_t n) {
     if (n == 0) return;
     std::vector<uint8_t> block(n + kCommandBlockHeader + 1, 0);
@@ -174,7 +212,7 @@ void WriteCommandBlock(FileWriter& writer, int turn, int player, const uint8_t* 
     StoreS32(block.data() + 4, player);
     StoreU32(block.data() + 8, n);
     std::memcpy(block.data() + kCommandBlockHeader, commands, n);
-    writer.Header(kTagCommands, static_cast<uint32_t>(block.size()), block.data());
+    image.Header(kTagCommands, static_cast<uint32_t>(block.size()), block.data());
 }
 
 // Reads one command block from a chunk's data: the block is appended when
@@ -249,14 +287,14 @@ bool CopyOneFile(const char* extension, int32_t old_id, int32_t new_id, const ch
     bool go_on = true;
     char tag[4];
     uint32_t length = 0;
-    if (!ReadHeader(from, tag, &length) || length != 0 ||
+    if (!NextChunk(from, tag, &length) || length != 0 ||
         WriteGameChunkHeader(to, tag, 0, nullptr) != 0 ||
         !(TagIs(tag, kTagTurnFile) || TagIs(tag, kTagSavedGame))) {
         ok = false;
         go_on = false;
     }
     while (ok) {
-        if (!ReadHeader(from, tag, &length)) {
+        if (!NextChunk(from, tag, &length)) {
             ok = false;
         } else if (TagIs(tag, kTagDone)) {
             ok = WriteGameChunkHeader(to, tag, 0, nullptr) == 0 && SkipBytes(from, length);
@@ -326,6 +364,17 @@ uint32_t ReadGameChunkHeader(int file, char tag[4]) {
     return length;
 }
 
+bool ListGameChunks(int file, std::vector<GameChunkInfo>* chunks) {
+    chunks->clear();
+    GameChunkInfo chunk;
+    while (NextChunk(file, chunk.tag, &chunk.length)) {
+        chunks->push_back(chunk);
+        if (TagIs(chunk.tag, kTagDone)) return true;
+        if (!SkipBytes(file, chunk.length)) return false;
+    }
+    return false;
+}
+
 int WriteGameChunkHeader(int file, const char* tag, uint32_t length, const void* data) {
     uint8_t header[kChunkHeaderSize];
     std::memcpy(header, tag, 4);
@@ -382,7 +431,7 @@ int WriteV6(int file) {
     GameData* game = GetGameData();
     if (file < 0 || game == nullptr) return 1;
     Heartbeat("WriteV6 - 1");
-    FileWriter out{file};
+    ChunkImage out;
     const GameSettings& settings = *game->GetGameSettings();
 
     out.Header(kTagSavedGame, 0, nullptr);
@@ -437,263 +486,308 @@ int WriteV6(int file) {
     Heartbeat("WriteV6 - 7");
     out.Fixed32(kTagRandom, NextRandom(GetGameRandom()));
     out.Header(kTagDone, 0, nullptr);
-    return out.failed ? 1 : 0;
+    return out.WriteTo(file) ? 0 : 1;
 }
 
-int ReadV6(int file) {
-    GameData* game = GetGameData();
-    if (file < 0 || game == nullptr) return 1;
-    Heartbeat("ReadV6 - 1");
-    char tag[4];
-    uint32_t length = 0;
-    if (!ReadHeader(file, tag, &length)) return 1;
-    if (TagIs(tag, kTagTurnFile)) {
-        EmptyPlayerTable();
-    } else if (!TagIs(tag, kTagSavedGame)) {
-        return 1;
-    }
-    if (length != 0) {
-        // A marker carries no data; a small stray block is stepped over.
-        CountAnomaly();
-        if (length > kSmallChunkLimit || !SkipBytes(file, length)) return 1;
-    }
+namespace {
 
+// One load of a saved game: the game it fills, the id the file must hold
+// (0: any), the tags met so far and, once it is refused, why.
+struct SavedGameLoad {
+    GameData* game = nullptr;
+    int file = -1;
+    int32_t game_id = 0;
+    std::bitset<kTagCount> seen;
     std::vector<uint8_t> data;
-    for (;;) {
-        Heartbeat("ReadV6 - 2");
-        if (!ReadHeader(file, tag, &length)) return 1;  // ended before DONE
-        const int kind = FindChunkTag(tag);
-        if (kind == kTagDone) {
-            if (length != 0) CountAnomaly();
+    std::string refusal;
+
+    bool Refuse(std::string why) {
+        refusal = std::move(why);
+        return false;
+    }
+};
+
+std::string TagName(const char tag[4]) {
+    std::string name(tag, 4);
+    for (char& c : name) {
+        if (c < 32 || c > 126) c = '?';
+    }
+    return "\"" + name + "\"";
+}
+
+using SectionReader = int (*)(GameData*, ByteReader&);
+
+// The reader of a section chunk, or null for any other tag.
+SectionReader FindSectionReader(int kind) {
+    switch (kind) {
+        case kTagThings:
+            // ReadThings destroys every thing first.
+            return [](GameData* g, ByteReader& in) { return g->ReadThings(in); };
+        case kTagBattles:
+            return [](GameData* g, ByteReader& in) { return g->ReadBattles(in); };
+        case kTagTrade:
+            return [](GameData* g, ByteReader& in) { return g->ReadTradeTables(in); };
+        case kTagAgreements:
+            return [](GameData*, ByteReader& in) { return AgreementTable::Read(in); };
+        case kTagDiplomacy:
+            return [](GameData*, ByteReader& in) { return ReadRelations(in); };
+        case kTagLegacyDiplomacy:
+            return [](GameData*, ByteReader& in) { return ReadLegacyDiplomacy(in); };
+        case kTagMessages:
+            return [](GameData*, ByteReader& in) { return ReadMessages(in); };
+        case kTagMotherCountry:
+            return [](GameData*, ByteReader& in) { return ReadMotherRelations(in); };
+        case kTagScores:
+            return [](GameData* g, ByteReader& in) { return g->ReadPlayerStates(in); };
+        case kTagLandmarks:
+            return [](GameData* g, ByteReader& in) { return g->ReadLandmarks(in); };
+        case kTagRoutes:
+            return [](GameData* g, ByteReader& in) { return g->ReadRoutes(in); };
+        case kTagComputerPlayers:
+            return [](GameData*, ByteReader& in) { return ReadAIState(in); };
+        case kTagTurnTimes:
+            return [](GameData* g, ByteReader& in) { return g->ReadTurnTimes(in); };
+        case kTagTutorial:
+            return [](GameData* g, ByteReader& in) { return g->ReadTutorialState(in); };
+        default:
+            return nullptr;
+    }
+}
+
+// A section: its reader gets exactly its chunk and must take all of it.
+bool ReadSection(SavedGameLoad& load, SectionReader reader, int kind, uint32_t length) {
+    const uint32_t limit = kind == kTagThings ? kThingsChunkLimit : kSectionChunkLimit;
+    if (length > limit) return load.Refuse("chunk " + TagName(ChunkTagText(kind)) + " too long");
+    if (!ReadWhole(load.file, length, &load.data)) return load.Refuse("cut short");
+    ByteReader in(load.data.data(), load.data.size());
+    const int consumed = reader(load.game, in);
+    if (consumed < 0 || static_cast<uint32_t>(consumed) != length || in.position() != length) {
+        CountAnomaly();
+        return load.Refuse("chunk " + TagName(ChunkTagText(kind)) + " does not hold its section");
+    }
+    return true;
+}
+
+// The blocks of fixed size: map, id counters, settings, game variables.
+bool ReadBlock(SavedGameLoad& load, int kind, uint32_t length) {
+    GameData* game = load.game;
+    bool ok = false;
+    if (kind == kTagMap) {
+        uint8_t* map = nullptr;
+        size_t map_size = 0;
+        game->GetMapBuffer(&map, &map_size);
+        ok = ReadExactBlock(load.file, length, map, map == nullptr ? 0 : map_size);
+    } else if (kind == kTagIdCounters) {
+        size_t counter_size = 0;
+        int32_t* counters = game->GetThingIdCounters(&counter_size);
+        uint8_t bytes[kIdCounterBytes] = {};
+        ok = counters != nullptr && ReadExactBlock(load.file, length, bytes, sizeof bytes);
+        for (int i = 0; ok && i < kIdCounterCount; ++i)
+            counters[i] = LoadS32(bytes + 4 * i);
+    } else if (kind == kTagSettings) {
+        uint8_t bytes[kGameSettingsSize] = {};
+        ok = ReadExactBlock(load.file, length, bytes, sizeof bytes);
+        GameSettings settings;
+        if (ok) DecodeGameSettings(bytes, sizeof bytes, &settings);
+        if (ok) game->SetGameSettings(settings);
+    } else {
+        uint8_t bytes[kGameVariablesSize] = {};
+        ok = ReadExactBlock(load.file, length, bytes, sizeof bytes);
+        if (ok) DecodeGameVariables(bytes, sizeof bytes, &GetGameVariables());
+    }
+    return ok || load.Refuse("chunk " + TagName(ChunkTagText(kind)) + " of a wrong length");
+}
+
+// The single values (and the player entries of older files).
+bool ReadValue(SavedGameLoad& load, int kind, uint32_t length) {
+    const uint32_t size = kind == kTagPlayer ? kPlayerEntrySize : 4;
+    if (length != size) {
+        CountAnomaly();
+        return load.Refuse("chunk " + TagName(ChunkTagText(kind)) + " of a wrong length");
+    }
+    if (!ReadWhole(load.file, length, &load.data)) return load.Refuse("cut short");
+    GameData* game = load.game;
+    const int32_t value = LoadS32(load.data.data());
+    switch (kind) {
+        case kTagTurn:
+            game->SetTurn(value);
+            break;
+        case kTagProcessedTurn:
+            game->SetProcessedTurn(value);
+            break;
+        case kTagGameState:
+            game->SetGameOver(value);
+            break;
+        case kTagGameId:
+            if (load.game_id != 0 && value != load.game_id) return load.Refuse("another game's id");
+            game->SetGameId(value);
+            break;
+        case kTagPlayer: {
+            PlayerEntry entry;
+            DecodePlayerEntry(load.data.data(), &entry);
+            game->AddPlayer(entry);
             break;
         }
-        if (kind == kTagMap) {
-            uint8_t* map = nullptr;
-            size_t map_size = 0;
-            game->GetMapBuffer(&map, &map_size);
-            if (map == nullptr) map_size = 0;
-            if (!ReadFixedBlock(file, length, map, map_size)) return 1;
-            continue;
-        }
-        if (kind == kTagIdCounters) {
-            size_t counter_size = 0;
-            int32_t* counters = game->GetThingIdCounters(&counter_size);
-            uint8_t bytes[kIdCounterBytes] = {};
-            for (int i = 0; i < kIdCounterCount; ++i)
-                StoreS32(bytes + 4 * i, counters[i]);
-            if (!ReadFixedBlock(file, length, bytes, sizeof bytes)) return 1;
-            for (int i = 0; i < kIdCounterCount; ++i)
-                counters[i] = LoadS32(bytes + 4 * i);
-            continue;
-        }
-        if (kind == kTagSettings) {
-            uint8_t bytes[kGameSettingsSize] = {};
-            if (!ReadFixedBlock(file, length, bytes, sizeof bytes)) return 1;
-            GameSettings settings;
-            DecodeGameSettings(bytes, sizeof bytes, &settings);
-            game->SetGameSettings(settings);
-            continue;
-        }
-        if (kind == kTagGameVariables) {
-            uint8_t bytes[kGameVariablesSize];
-            EncodeGameVariables(GetGameVariables(), bytes);
-            if (!ReadFixedBlock(file, length, bytes, sizeof bytes)) return 1;
-            DecodeGameVariables(bytes, sizeof bytes, &GetGameVariables());
-            continue;
-        }
-
-        // The sections: each reader gets exactly its chunk.
-        int (*reader)(GameData*, ByteReader&) = nullptr;
-        switch (kind) {
-            case kTagThings:
-                // ReadThings destroys every thing first.
-                reader = [](GameData* g, ByteReader& in) { return g->ReadThings(in); };
-                break;
-            case kTagBattles:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadBattles(in); };
-                break;
-            case kTagTrade:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadTradeTables(in); };
-                break;
-            case kTagAgreements:
-                reader = [](GameData*, ByteReader& in) { return AgreementTable::Read(in); };
-                break;
-            case kTagDiplomacy:
-                reader = [](GameData*, ByteReader& in) { return ReadRelations(in); };
-                break;
-            case kTagLegacyDiplomacy:
-                reader = [](GameData*, ByteReader& in) { return ReadLegacyDiplomacy(in); };
-                break;
-            case kTagMessages:
-                reader = [](GameData*, ByteReader& in) { return ReadMessages(in); };
-                break;
-            case kTagMotherCountry:
-                reader = [](GameData*, ByteReader& in) { return ReadMotherRelations(in); };
-                break;
-            case kTagScores:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadPlayerStates(in); };
-                break;
-            case kTagLandmarks:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadLandmarks(in); };
-                break;
-            case kTagRoutes:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadRoutes(in); };
-                break;
-            case kTagComputerPlayers:
-                reader = [](GameData*, ByteReader& in) { return ReadAIState(in); };
-                break;
-            case kTagTurnTimes:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadTurnTimes(in); };
-                break;
-            case kTagTutorial:
-                reader = [](GameData* g, ByteReader& in) { return g->ReadTutorialState(in); };
-                break;
-            default:
-                break;
-        }
-        if (reader != nullptr) {
-            const uint32_t limit = kind == kTagThings ? kThingsChunkLimit : kSectionChunkLimit;
-            if (length > limit || !ReadWhole(file, length, &data)) return 1;
-            ByteReader in(data.data(), data.size());
-            const int consumed = reader(game, in);
-            if (consumed < 0) return 1;
-            if (static_cast<uint32_t>(consumed) != length || in.position() != length)
-                CountAnomaly();
-            continue;
-        }
-
-        // Small chunks: fixed values, markers and anything unknown.
-        if (length > kSmallChunkLimit || !ReadWhole(file, length, &data)) return 1;
-        // A chunk shorter than its value reads zeros for the missing bytes.
-        if (data.size() < kPlayerEntrySize) data.resize(kPlayerEntrySize, 0);
-        const int32_t value = LoadS32(data.data());
-        if (length != 4 &&
-            (kind == kTagTurn || kind == kTagProcessedTurn || kind == kTagGameState ||
-             kind == kTagGameId || kind == kTagRandom || kind == kTagVersion))
-            CountAnomaly();
-        switch (kind) {
-            case kTagTurn:
-                game->SetTurn(value);
-                break;
-            case kTagProcessedTurn:
-                game->SetProcessedTurn(value);
-                break;
-            case kTagGameState:
-                game->SetGameOver(value);
-                break;
-            case kTagGameId:
-                game->SetGameId(value);
-                break;
-            case kTagPlayer: {
-                if (length != kPlayerEntrySize) CountAnomaly();
-                PlayerEntry entry;
-                DecodePlayerEntry(data.data(), &entry);
-                game->AddPlayer(entry);
-                break;
-            }
-            case kTagRandom:
-                SeedRandom(GetGameRandom(), static_cast<uint32_t>(value));
-                break;
-            case kTagFiller:
-                break;
-            case kTagVersion:
-                game->SetGameVersion(value);
-                if (value != kSavedGameVersion) return 1;
-                break;
-            default:
-                CountAnomaly();
-                if (length == 0) {
-                    Heartbeat("ReadV6 - 3");
-                    game->CheckLoadedThings();
-                    return 0;
-                }
-                break;
-        }
+        case kTagRandom:
+            SeedRandom(GetGameRandom(), static_cast<uint32_t>(value));
+            break;
+        default:  // kTagVersion
+            if (value != kSavedGameVersion) return load.Refuse("another format version");
+            game->SetGameVersion(value);
+            break;
     }
+    return true;
+}
+
+// One chunk after the marker; false refuses the file.
+bool ReadSavedGameChunk(SavedGameLoad& load, const char tag[4], uint32_t length) {
+    const int kind = FindChunkTag(tag);
+    if (kind >= 0) load.seen.set(static_cast<size_t>(kind));
+    switch (kind) {
+        case kTagMap:
+        case kTagIdCounters:
+        case kTagSettings:
+        case kTagGameVariables:
+            return ReadBlock(load, kind, length);
+        case kTagTurn:
+        case kTagProcessedTurn:
+        case kTagGameState:
+        case kTagGameId:
+        case kTagPlayer:
+        case kTagRandom:
+        case kTagVersion:
+            return ReadValue(load, kind, length);
+        case kTagFiller:
+            return SkipBytes(load.file, length) || load.Refuse("cut short");
+        default:
+            break;
+    }
+    if (const SectionReader reader = FindSectionReader(kind)) {
+        return ReadSection(load, reader, kind, length);
+    }
+    // Any other chunk, of whatever length, is stepped over.
+    CountAnomaly();
+    return SkipBytes(load.file, length) || load.Refuse("cut short");
+}
+
+// After DONE: every chunk a saved game of this version always holds.
+bool HoldsEveryChunk(SavedGameLoad& load) {
+    static constexpr int kAlways[] = {
+        kTagGameId,        kTagVersion, kTagTurn,      kTagSettings,   kTagGameVariables,
+        kTagThings,        kTagBattles, kTagTrade,     kTagAgreements, kTagMessages,
+        kTagMotherCountry, kTagScores,  kTagLandmarks, kTagRoutes,     kTagComputerPlayers,
+        kTagTurnTimes,     kTagRandom};
+    std::vector<int> wanted(std::begin(kAlways), std::end(kAlways));
+    uint8_t* map = nullptr;
+    size_t size = 0;
+    load.game->GetMapBuffer(&map, &size);
+    if (map != nullptr && size != 0) wanted.push_back(kTagMap);
+    if (load.game->GetThingIdCounters(&size) != nullptr && size != 0)
+        wanted.push_back(kTagIdCounters);
+    if (load.game->GetGameSettings()->game_type == kGameTypeTutorial)
+        wanted.push_back(kTagTutorial);
+    for (const int kind : wanted) {
+        if (!load.seen.test(static_cast<size_t>(kind)))
+            return load.Refuse("no chunk " + TagName(ChunkTagText(kind)));
+    }
+    if (!load.seen.test(kTagDiplomacy) && !load.seen.test(kTagLegacyDiplomacy))
+        return load.Refuse("no chunk " + TagName(ChunkTagText(kTagDiplomacy)));
+    return true;
+}
+
+// The whole load; false refuses the file, with load.refusal saying why.
+bool ReadSavedGame(SavedGameLoad& load) {
+    char tag[4];
+    uint32_t length = 0;
+    if (!NextChunk(load.file, tag, &length)) return load.Refuse("not a saved game");
+    // "GAM " marks the saved games of older versions, which carry their
+    // players: the table is emptied first, and must be filled again.
+    const bool older = TagIs(tag, kTagTurnFile);
+    if (older) {
+        EmptyPlayerTable();
+    } else if (!TagIs(tag, kTagSavedGame)) {
+        return load.Refuse("not a saved game");
+    }
+    if (length != 0) {
+        // A marker carries no data; a stray block is stepped over.
+        CountAnomaly();
+        if (!SkipBytes(load.file, length)) return load.Refuse("cut short");
+    }
+    for (;;) {
+        Heartbeat("ReadV6 - 2");
+        if (!NextChunk(load.file, tag, &length)) return load.Refuse("ends before its DONE chunk");
+        if (TagIs(tag, kTagDone)) break;
+        if (!ReadSavedGameChunk(load, tag, length)) return false;
+    }
+    if (length != 0) CountAnomaly();
+    if (!HoldsEveryChunk(load)) return false;
+    if (older && load.game->GetPlayerCount() == 0) return load.Refuse("a turn file, no players");
+    return true;
+}
+
+// ReadV6 with the reason of a refusal.
+int ReadV6Checked(int file, int32_t game_id, std::string* refusal) {
+    SavedGameLoad load;
+    load.game = GetGameData();
+    load.file = file;
+    load.game_id = game_id;
+    if (file < 0 || load.game == nullptr) {
+        *refusal = "no file";
+        return 1;
+    }
+    Heartbeat("ReadV6 - 1");
+    const bool ok = ReadSavedGame(load);
     Heartbeat("ReadV6 - 3");
-    game->CheckLoadedThings();
-    return 0;
+    // Whatever things were read, their containers and ids are made sound,
+    // also when the rest of the file is refused.
+    if (load.seen.test(kTagThings)) load.game->CheckLoadedThings();
+    *refusal = load.refusal;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int ReadV6(int file, int32_t game_id) {
+    std::string refusal;
+    return ReadV6Checked(file, game_id, &refusal);
 }
 
 int LoadGameFile() {
-    const std::string name = MakeGameFileName(".GV6", 0);
+    const int32_t id = CurrentGameId();
+    const std::string name = MakeGameFileName(".GV6", id);
     const int file = FileOpen(name.c_str(), kFileRead | kFileScrambled);
     if (file < 0) return 10;
-    const int result = ReadV6(file);
+    std::string refusal;
+    const int result = ReadV6Checked(file, id, &refusal);
     FileClose(file);
+    if (result != 0) DebugLogFile(name.c_str(), refusal.c_str());
     return result;
 }
 
-int SaveGameFile() {
-    GameData* game = GetGameData();
-    if (game == nullptr) return 1;
+namespace {
+
+// The saved game, written whole under its temporary name: 0 with *held
+// filled (its checksum taken from the bytes as written), or 1 with nothing
+// left behind.
+int WriteSavedGameHeld(HeldFile* held) {
     const std::string name = MakeGameFileName(".GV6", 0);
     const int file = FileOpen(name.c_str(), kFileWrite | kFileScrambled);
     if (file < 0) return 1;
-    int result = WriteV6(file);
-    if (FileClose(file) != 0) result = 1;
-    // The checksum is that of the file on disk; after a failed write the
-    // old file (if any) stays and so does the old checksum.
-    if (result == 0) game->SetStateCrc(static_cast<int32_t>(FileCrc32(name.c_str())));
-    return result;
-}
-
-// --- the turn file ---
-
-int ReadTurnFile(int32_t game_id, int mode) {
-    const std::string name = MakeGameFileName(".TV6", game_id);
-    const int file = FileOpen(name.c_str(), kFileRead | kFileScrambled);
-    if (file < 0) return 1;
-    int result = 1;
-    char tag[4];
-    uint32_t length = 0;
-    std::vector<uint8_t> data;
-    if (ReadHeader(file, tag, &length) && TagIs(tag, kTagTurnFile) &&
-        (length == 0 || (length <= kSmallChunkLimit && SkipBytes(file, length)))) {
-        if (length != 0) CountAnomaly();
-        for (;;) {
-            if (!ReadHeader(file, tag, &length)) break;
-            const int kind = FindChunkTag(tag);
-            if (kind == kTagDone) {
-                if (length != 0) CountAnomaly();
-                result = 0;
-                break;
-            }
-            if (kind == kTagSetup && length == kSetupRecordSize) {
-                GameSetupRecord record;
-                if (!ReadWhole(file, length, &data) || !DecodeSetupRecord(data.data(), &record))
-                    break;
-                if (mode == 0) {
-                    if (GameData* game = GetGameData()) game->ResetGame();
-                    ApplySetupRecord(record);
-                } else {
-                    ClearCommandQueue();
-                }
-                continue;
-            }
-            if (kind == kTagCommands) {
-                if (length >= static_cast<uint32_t>(kCommandBlockLimit)) {
-                    result = 2;
-                    break;
-                }
-                if (!ReadWhole(file, length, &data)) break;
-                ReadCommandBlock(data);
-                continue;
-            }
-            break;
-        }
+    if (WriteV6(file) != 0) {
+        FileCloseHeld(file, nullptr);  // removes the temporary
+        return 1;
     }
-    FileClose(file);
-    return result;
+    return FileCloseHeld(file, held) == 0 ? 0 : 1;
 }
 
-int WriteTurnFile() {
+// The turn file of the current state, likewise.
+int WriteTurnFileHeld(HeldFile* held) {
     GameSetupRecord record;
     BuildSetupRecord(&record);
     const std::string name = MakeGameFileName(".TV6", record.gameId);
     const int file = FileOpen(name.c_str(), kFileWrite | kFileScrambled);
     if (file < 0) return 1;
-    FileWriter out{file};
+    ChunkImage out;
     out.Header(kTagTurnFile, 0, nullptr);
     uint8_t bytes[kSetupRecordSize];
     EncodeSetupRecord(record, bytes);
@@ -723,8 +817,109 @@ int WriteTurnFile() {
     }
     WriteCommandBlock(out, turn, player, block, n);
     out.Header(kTagDone, 0, nullptr);
-    if (FileClose(file) != 0) out.failed = true;
-    return out.failed ? 1 : 0;
+    if (!out.WriteTo(file)) {
+        FileCloseHeld(file, nullptr);
+        return 1;
+    }
+    return FileCloseHeld(file, held) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int SaveGameFile() {
+    GameData* game = GetGameData();
+    if (game == nullptr) return 1;
+    HeldFile held;
+    if (WriteSavedGameHeld(&held) != 0) return 1;
+    if (CommitHeldFiles(std::span<const HeldFile>(&held, 1)) != 0) return 1;
+    // After a failed write the old file (if any) stays and so does the old
+    // checksum.
+    game->SetStateCrc(static_cast<int32_t>(held.crc));
+    return 0;
+}
+
+int SaveGameFiles() {
+    GameData* game = GetGameData();
+    if (game == nullptr) return 1;
+    HeldFile files[2];
+    if (WriteSavedGameHeld(&files[0]) != 0) return 1;
+    // The turn file's set-up record carries the new saved game's checksum.
+    const int32_t old_crc = game->GetStateCrc();
+    game->SetStateCrc(static_cast<int32_t>(files[0].crc));
+    if (WriteTurnFileHeld(&files[1]) != 0) {
+        DiscardHeldFiles(std::span<const HeldFile>(files, 1));
+        game->SetStateCrc(old_crc);
+        return 1;
+    }
+    if (CommitHeldFiles(files) != 0) {
+        game->SetStateCrc(old_crc);
+        return 1;
+    }
+    return 0;
+}
+
+// --- the turn file ---
+
+int ReadTurnFile(int32_t game_id, int mode) {
+    const int32_t id = game_id != 0 ? game_id : CurrentGameId();
+    const std::string name = MakeGameFileName(".TV6", id);
+    const int file = FileOpen(name.c_str(), kFileRead | kFileScrambled);
+    if (file < 0) return 1;
+    int result = 1;
+    const char* refusal = "not a turn file";
+    char tag[4];
+    uint32_t length = 0;
+    std::vector<uint8_t> data;
+    if (NextChunk(file, tag, &length) && TagIs(tag, kTagTurnFile) && SkipBytes(file, length)) {
+        if (length != 0) CountAnomaly();
+        refusal = "ends before its DONE chunk";
+        while (NextChunk(file, tag, &length)) {
+            const int kind = FindChunkTag(tag);
+            if (kind == kTagDone) {
+                if (length != 0) CountAnomaly();
+                result = 0;
+                break;
+            }
+            if (kind == kTagSetup && length == kSetupRecordSize) {
+                GameSetupRecord record;
+                refusal = "a damaged set-up record";
+                if (!ReadWhole(file, length, &data) || !DecodeSetupRecord(data.data(), &record))
+                    break;
+                // A record of another game would make its files this one's.
+                refusal = "another game's set-up record";
+                if (record.gameId != id) break;
+                if (mode == 0) {
+                    if (GameData* game = GetGameData()) game->ResetGame();
+                    ApplySetupRecord(record);
+                } else {
+                    ClearCommandQueue();
+                }
+                refusal = "ends before its DONE chunk";
+                continue;
+            }
+            if (kind == kTagCommands) {
+                if (length >= static_cast<uint32_t>(kCommandBlockLimit)) {
+                    refusal = "a command block too large";
+                    result = 2;
+                    break;
+                }
+                if (!ReadWhole(file, length, &data)) break;
+                ReadCommandBlock(data);
+                continue;
+            }
+            refusal = "a chunk a turn file does not hold";
+            break;
+        }
+    }
+    FileClose(file);
+    if (result != 0) DebugLogFile(name.c_str(), refusal);
+    return result;
+}
+
+int WriteTurnFile() {
+    HeldFile held;
+    if (WriteTurnFileHeld(&held) != 0) return 1;
+    return CommitHeldFiles(std::span<const HeldFile>(&held, 1)) == 0 ? 0 : 1;
 }
 
 int LoadTurnFileNamed(const char* file_name) {

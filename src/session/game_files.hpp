@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -66,18 +67,41 @@ int WriteGameChunkTag(int file, int tag, uint32_t length, const void* data);
 int32_t WriteChunkBytes(int file, const void* data, int32_t n);
 int32_t ReadChunkBytes(int file, void* buffer, int32_t n);
 
-// The whole game state; 0 success, 1 failure.
-int WriteV6(int file);
-int ReadV6(int file);
-// 10 when the current game's .GV6 cannot be opened, else ReadV6's result.
-int LoadGameFile();
-// 1 when the file cannot be written; afterwards the state checksum is the
-// CRC-32 of the written file.
-int SaveGameFile();
+// One chunk as the loaders frame it.
+struct GameChunkInfo {
+    char tag[4] = {};
+    uint32_t length = 0;
+};
+// The chunks of an open game file from its position on, as the loaders see
+// them, up to and including "DONE" (any case); false when the file ends
+// before it, a header is cut short or a chunk's data runs past the end.
+bool ListGameChunks(int file, std::vector<GameChunkInfo>* chunks);
 
-// 0 read to DONE; 1 not opened, not a turn file or a bad chunk; 2 a
-// command block too large. Mode 0 replaces the game from the set-up record,
-// mode 1 reads the commands only.
+// The whole game state; 0 success, 1 failure (file -1 fails at once).
+int WriteV6(int file);
+// Loads a saved game, all or nothing: 1 unless every chunk of a known tag
+// has the length this version writes and is read to its end, every chunk
+// this version always writes is there, the file ends with its DONE chunk
+// and, with a game_id other than 0, its "SNUM" is that id. Chunks of unknown
+// tags are stepped over (counted). A refused load leaves the game state
+// undefined: the caller does not go on with it.
+int ReadV6(int file, int32_t game_id = 0);
+// 10 when the current game's .GV6 cannot be opened, else ReadV6's result
+// for the current game's id; a refusal is written to the debug log.
+int LoadGameFile();
+// 1 when the file cannot be written (the old one then stays); afterwards the
+// state checksum is the CRC-32 of the file as written.
+int SaveGameFile();
+// The saved game and the turn file as one: both are written under
+// temporary names, then both put in place. 0; or 1, when the old pair stays
+// on the disk as it was (with no temporary left) and so does the state
+// checksum.
+int SaveGameFiles();
+
+// 0 read to DONE; 1 not opened, not a turn file, a bad chunk or a set-up
+// record of another game id; 2 a command block too large. Mode 0 replaces
+// the game from the set-up record, mode 1 reads the commands only.
+// A refusal is written to the debug log.
 int ReadTurnFile(int32_t game_id, int mode);
 // 0, or 1 when the file cannot be written.
 int WriteTurnFile();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "objects/command_queue.hpp"
 #include "objects/current_player.hpp"
 #include "objects/thing_test_support.hpp"
+#include "platform/file.hpp"
 #include "rules/game_header.hpp"
 #include "rules/players.hpp"
 #include "session/known_games.hpp"
@@ -162,11 +166,26 @@ class GameFilesTest : public GameDataThingTest {
         FileClose(file);
         return result;
     }
-    static std::vector<uint8_t> Minimal(const std::vector<std::vector<uint8_t>>& middle) {
-        std::vector<std::vector<uint8_t>> parts = {ChunkBytes("V6  "),
-                                                   ChunkBytes("VERS", Value32(110))};
-        parts.insert(parts.end(), middle.begin(), middle.end());
-        parts.push_back(ChunkBytes("DONE"));
+    // The chunks of the current game saved, with the chunks of middle put
+    // before its DONE chunk.
+    static std::vector<Chunk> SavedChunks() {
+        EXPECT_EQ(SaveGameFile(), 0);
+        return ReadChunks(MakeGameFileName(".GV6", 0));
+    }
+    static std::vector<uint8_t> Complete(const std::vector<std::vector<uint8_t>>& middle) {
+        std::vector<std::vector<uint8_t>> parts;
+        for (const Chunk& chunk : SavedChunks()) {
+            if (chunk.tag == "DONE") parts.insert(parts.end(), middle.begin(), middle.end());
+            parts.push_back(ChunkBytes(chunk.tag, chunk.data));
+        }
+        return Join(parts);
+    }
+    // The saved chunks with the chunk of a tag replaced by bytes.
+    static std::vector<uint8_t> Replaced(const std::string& tag,
+                                         const std::vector<uint8_t>& bytes) {
+        std::vector<std::vector<uint8_t>> parts;
+        for (const Chunk& chunk : SavedChunks())
+            parts.push_back(chunk.tag == tag ? bytes : ChunkBytes(chunk.tag, chunk.data));
         return Join(parts);
     }
     static void AppendCommands(const std::vector<std::vector<uint8_t>>& commands) {
@@ -306,14 +325,26 @@ TEST_F(GameFilesTest, LocalGameHasAFillerThatReadersSkip) {
     EXPECT_EQ(Game()->GetTurn(), 3);
 }
 
-TEST_F(GameFilesTest, TurnFileMarkerFirstEmptiesThePlayerTable) {
+TEST_F(GameFilesTest, OlderMarkerEmptiesThePlayerTableAndNeedsPlayers) {
+    std::vector<uint8_t> bytes = Complete({});
+    std::memcpy(bytes.data(), "GAM ", 4);
+    // Without player entries the file is a game of no players: refused.
     SetPlayerName(2, "Someone");
     ASSERT_EQ(Game()->GetPlayerCount(), 3);
-    std::vector<uint8_t> bytes = Minimal({});
-    std::memcpy(bytes.data(), "GAM ", 4);
-    EXPECT_EQ(ReadV6Bytes(bytes), 0);
+    EXPECT_EQ(ReadV6Bytes(bytes), 1);
     EXPECT_EQ(Game()->GetPlayerCount(), 0);
     EXPECT_EQ(GetPlayerTable().entries[2].slotIndex, kNoPlayerSlot);
+
+    // With one, the table holds just that player.
+    SetPlayerName(2, "Someone");
+    const PlayerEntry entry = GetPlayerTable().entries[2];
+    std::vector<uint8_t> encoded(kPlayerEntrySize);
+    EncodePlayerEntry(entry, encoded.data());
+    bytes = Complete({ChunkBytes("PLYR", encoded)});
+    std::memcpy(bytes.data(), "GAM ", 4);
+    EXPECT_EQ(ReadV6Bytes(bytes), 0);
+    EXPECT_STREQ(GetPlayerTable().entries[2].name, "Someone");
+    EXPECT_EQ(GetPlayerTable().entries[0].slotIndex, kNoPlayerSlot);
 }
 
 TEST_F(GameFilesTest, DamagedSavedGamesFail) {
@@ -333,13 +364,16 @@ TEST_F(GameFilesTest, DamagedSavedGamesFail) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"bad version",
-         Join({ChunkBytes("V6  "), ChunkBytes("VERS", Value32(111)), ChunkBytes("DONE")}), 1},
-        {"wrong first tag", Join({ChunkBytes("TURN", Value32(1)), ChunkBytes("DONE")}), 1},
-        {"unknown chunk over 5000", Minimal({ChunkBytes("ZZZZ", std::vector<uint8_t>(5001))}), 1},
-        {"unknown chunk of 5000", Minimal({ChunkBytes("ZZZZ", std::vector<uint8_t>(5000))}), 0},
-        {"length beyond the file", Minimal({ChunkBytes("TURN", Value32(1), 4000)}), 1},
-        {"things longer than the limit", Minimal({ChunkBytes("TOMS", {}, 0xFFFFFFF0u)}), 1},
+        {"bad version", Replaced("VERS", ChunkBytes("VERS", Value32(111))), 1},
+        {"wrong first tag", Replaced("V6  ", ChunkBytes("TURN", Value32(1))), 1},
+        {"an unknown chunk of 0", Complete({ChunkBytes("ZZZZ")}), 0},
+        {"an unknown chunk of 70000", Complete({ChunkBytes("ZZZZ", std::vector<uint8_t>(70000))}),
+         0},
+        {"length beyond the file", Complete({ChunkBytes("ZZZZ", Value32(1), 4000)}), 1},
+        {"things longer than the limit", Complete({ChunkBytes("TOMS", {}, 0xFFFFFFF0u)}), 1},
+        {"a value of 5 bytes", Replaced("TURN", ChunkBytes("TURN", {1, 0, 0, 0, 0})), 1},
+        {"a value of 3 bytes", Replaced("RAND", ChunkBytes("RAND", {1, 0, 0})), 1},
+        {"lower-case DONE", Replaced("DONE", ChunkBytes("done")), 0},
         {"empty", {}, 1},
     };
     for (const Case& c : cases)
@@ -347,33 +381,65 @@ TEST_F(GameFilesTest, DamagedSavedGamesFail) {
     EXPECT_EQ(ReadV6(-1), 1);
 }
 
-TEST_F(GameFilesTest, FixedBlocksTakeWhatFits) {
-    GameSettings settings;
-    settings.site_yield = 2;
-    settings.mode = 7;
-    Game()->SetGameSettings(settings);
-    // A short GSET leaves the rest of the block zero.
-    EXPECT_EQ(ReadV6Bytes(Minimal({ChunkBytes("GSET", {4, 1, 0, 0, 9, 0, 0, 0})})), 0);
-    EXPECT_EQ(Game()->GetGameSettings()->human_places, 4);
-    EXPECT_EQ(Game()->GetGameSettings()->turn_limit, 9);
-    EXPECT_EQ(Game()->GetGameSettings()->site_yield, 0);
-    EXPECT_EQ(Game()->GetGameSettings()->mode, 0);
+TEST_F(GameFilesTest, ASavedGameLoadsOnlyUnderItsOwnId) {
+    ASSERT_EQ(SaveGameFile(), 0);
+    const std::vector<uint8_t> good = ReadRaw("0012ABCD.GV6");
+    WriteRaw("input.GV6", good);
+    for (const int32_t id : {kGameId, 0, 0x1234}) {
+        const int file = FileOpen("input.GV6", kFileRead | kFileScrambled);
+        ASSERT_GE(file, 0);
+        EXPECT_EQ(ReadV6(file, id), id == 0x1234 ? 1 : 0) << id;
+        FileClose(file);
+    }
+    // The current game's file holding another id.
+    WriteRaw("0012ABCD.GV6", Replaced("SNUM", ChunkBytes("SNUM", Value32(0x1234))));
+    EXPECT_EQ(LoadGameFile(), 1);
+    EXPECT_EQ(Game()->GetGameId(), kGameId);
+}
 
-    // Longer GSET and GVAR chunks read their block and skip the rest.
-    std::vector<uint8_t> long_settings(60, 0);
-    long_settings[0] = 6;
-    std::vector<uint8_t> long_variables(40, 0xEE);
-    long_variables[0] = 0x10;
-    long_variables[1] = 0x00;
-    const uint32_t before = AnomalyCount;
-    EXPECT_EQ(
-        ReadV6Bytes(Minimal({ChunkBytes("GSET", long_settings), ChunkBytes("GVAR", long_variables),
-                             ChunkBytes("TURN", Value32(42))})),
-        0);
-    EXPECT_GE(AnomalyCount, before + 2);
-    EXPECT_EQ(Game()->GetGameSettings()->human_places, 6);
-    EXPECT_EQ(Game()->GetTurn(), 42);
-    EXPECT_EQ(GetGameVariables().flagIndex[6], 0xEE);
+TEST_F(GameFilesTest, FixedBlocksMustHaveTheirSize) {
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"GSET", 51}, {"GVAR", 36}, {"IDCN", 29}, {"WMAP", 100}};
+    for (const auto& [tag, size] : cases) {
+        const std::vector<uint8_t> data(size, 0);
+        EXPECT_EQ(ReadV6Bytes(Replaced(tag, ChunkBytes(tag, data))), 1) << tag;
+    }
+}
+
+TEST_F(GameFilesTest, ASectionMustTakeItsWholeChunk) {
+    Make<Unit>(kKindUnit, 2, 300, 400);
+    Make<Unit>(kKindUnit, 3, 310, 400);
+    const std::vector<Chunk> chunks = SavedChunks();
+    const std::vector<uint8_t> things = FindChunk(chunks, "TOMS")->data;
+    ASSERT_EQ(LoadU16BE(things.data()), 2);
+    // A count lower than the records present.
+    std::vector<uint8_t> fewer = things;
+    StoreU16BE(fewer.data(), 1);
+    EXPECT_EQ(ReadV6Bytes(Replaced("TOMS", ChunkBytes("TOMS", fewer))), 1);
+    // A byte more than the records hold, and a byte less.
+    std::vector<uint8_t> longer = things;
+    longer.push_back(0);
+    EXPECT_EQ(ReadV6Bytes(Replaced("TOMS", ChunkBytes("TOMS", longer))), 1);
+    const std::vector<uint8_t> shorter(things.begin(), things.end() - 1);
+    EXPECT_EQ(ReadV6Bytes(Replaced("TOMS", ChunkBytes("TOMS", shorter))), 1);
+    EXPECT_EQ(ReadV6Bytes(Replaced("TOMS", ChunkBytes("TOMS", things))), 0);
+    EXPECT_EQ(GetThingCount(), 2);
+}
+
+TEST_F(GameFilesTest, EveryChunkThisVersionWritesIsRequired) {
+    GameSettings settings;
+    settings.game_type = kGameTypeTutorial;
+    Game()->SetGameSettings(settings);
+    const std::vector<Chunk> chunks = SavedChunks();
+    ASSERT_NE(FindChunk(chunks, "TUST"), nullptr);
+    for (size_t drop = 1; drop < chunks.size(); ++drop) {
+        std::vector<std::vector<uint8_t>> parts;
+        for (size_t i = 0; i < chunks.size(); ++i)
+            if (i != drop) parts.push_back(ChunkBytes(chunks[i].tag, chunks[i].data));
+        EXPECT_EQ(ReadV6Bytes(Join(parts)), 1) << chunks[drop].tag;
+    }
+    // The older diplomacy chunk stands in for the current one.
+    EXPECT_EQ(ReadV6Bytes(Replaced("DIPn", ChunkBytes("DIPL"))), 0);
 }
 
 TEST_F(GameFilesTest, TurnFileKeepsRunsOfCommandsInOrder) {
@@ -582,6 +648,81 @@ TEST_F(GameFilesTest, FailedWritesAreReported) {
     EXPECT_EQ(Game()->GetStateCrc(), 17);
     EXPECT_EQ(WriteTurnFile(), 1);
     EXPECT_NE(LoadGameFile(), 0);
+}
+
+// The stored bytes of a file, and the names in the working directory but
+// the type tables'.
+std::vector<uint8_t> StoredBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::vector<std::string> DirectoryNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("adt_", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(GameFilesTest, APairSaveThatFailsPartWayKeepsTheOldPair) {
+    ASSERT_EQ(SaveGameFiles(), 0);
+    const std::vector<uint8_t> saved = StoredBytes("0012ABCD.GV6");
+    const std::vector<uint8_t> turn = StoredBytes("0012ABCD.TV6");
+    const int32_t crc = Game()->GetStateCrc();
+    // The checksum is that of the file as stored, and travels in the turn file.
+    EXPECT_EQ(static_cast<uint32_t>(crc), FileCrc32("0012ABCD.GV6"));
+    const std::vector<Chunk> turn_chunks = ReadChunks("0012ABCD.TV6");
+    ASSERT_EQ(turn_chunks.size(), 3u);
+    EXPECT_EQ(LoadS32(turn_chunks[1].data.data() + 43), crc);
+    const std::vector<std::string> names = DirectoryNames();
+
+    Game()->SetTurn(4);  // the next save differs
+    struct Case {
+        const char* what;
+        int64_t limit;
+    };
+    for (const Case& c : {Case{"inside the saved game", 1000},
+                          Case{"inside the turn file", static_cast<int64_t>(saved.size()) + 100}}) {
+        platform::SetWriteLimitForTests(c.limit);
+        EXPECT_EQ(SaveGameFiles(), 1) << c.what;
+        platform::SetWriteLimitForTests(-1);
+        EXPECT_EQ(StoredBytes("0012ABCD.GV6"), saved) << c.what;
+        EXPECT_EQ(StoredBytes("0012ABCD.TV6"), turn) << c.what;
+        EXPECT_EQ(Game()->GetStateCrc(), crc) << c.what;
+        EXPECT_EQ(DirectoryNames(), names) << c.what;  // no temporary left
+    }
+
+    // The turn file's rename fails after the saved game's went through: the
+    // old saved game is put back.
+    std::filesystem::remove("0012ABCD.TV6");
+    std::filesystem::create_directories("0012ABCD.TV6/inside");
+    EXPECT_EQ(SaveGameFiles(), 1);
+    EXPECT_EQ(StoredBytes("0012ABCD.GV6"), saved);
+    EXPECT_EQ(Game()->GetStateCrc(), crc);
+    EXPECT_EQ(DirectoryNames(), names);
+    std::filesystem::remove_all("0012ABCD.TV6");
+
+    ASSERT_EQ(SaveGameFiles(), 0);
+    EXPECT_NE(StoredBytes("0012ABCD.GV6"), saved);
+    EXPECT_EQ(static_cast<uint32_t>(Game()->GetStateCrc()), FileCrc32("0012ABCD.GV6"));
+}
+
+TEST_F(GameFilesTest, AStaleLinkAtTheTemporaryNameIsNotFollowed) {
+    {
+        std::ofstream victim("victim", std::ios::binary);
+        victim << "keep me";
+    }
+    std::filesystem::create_symlink("victim", "0012ABCD.GV6.tmp");
+    std::filesystem::create_symlink("victim", "0012ABCD.TV6.tmp");
+    ASSERT_EQ(SaveGameFiles(), 0);
+    EXPECT_EQ(StoredBytes("victim"), std::vector<uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_FALSE(std::filesystem::is_symlink("0012ABCD.GV6"));
+    EXPECT_FALSE(std::filesystem::is_symlink("0012ABCD.TV6"));
+    EXPECT_EQ(DirectoryNames(),
+              (std::vector<std::string>{"0012ABCD.GV6", "0012ABCD.TV6", "victim"}));
+    EXPECT_EQ(LoadGameFile(), 0);
 }
 
 TEST_F(GameFilesTest, BackupCopiesBothFilesAndOpenFileCrcKeepsThePosition) {

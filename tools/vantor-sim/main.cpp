@@ -4,13 +4,15 @@
 //       builds a new game from preset P (0..5) with map seed S the way the
 //       game start does, runs the end of turn 0 and writes the saved game
 //       and the turn file of turn 1 into D;
+//       (a build that fails leaves no file of the game behind);
 //   vantor-sim resave --dir D
 //       loads the game in D (turn file, then saved game) and writes both
-//       back;
+//       back as a pair (a failed write leaves the old pair);
 //   vantor-sim dump --dir D
-//       lists the chunks of both files with their sizes, a summary and one
-//       line per unit: id, holder id, owner, class, level, moves per turn,
-//       movement class and the name of its row in the owner's unit table.
+//       lists the chunks of both files with their sizes (as the loaders
+//       frame them), a summary and one line per unit: id, holder id, owner,
+//       class, level, moves per turn, movement class and the name of its row
+//       in the owner's unit table.
 //
 // The data set is found as the game finds it (V6DATA, else the program's
 // directory); a build tree's tools/vantor-sim falls back to the build's
@@ -29,7 +31,6 @@
 #include <vector>
 
 #include "base/buffered_file.hpp"
-#include "base/bytes.hpp"
 #include "base/data_library.hpp"
 #include "base/memory.hpp"
 #include "base/random.hpp"
@@ -198,7 +199,8 @@ bool OpenNextTurn(GameData* game) {
     return true;
 }
 
-int NewGame(const Arguments& args) {
+// wrote is set once a file of the game has been written.
+int BuildNewGame(const Arguments& args, bool* wrote) {
     GameData* game = GetGameData();
     const GameSetupRecord* preset = GetGamePreset(static_cast<int>(args.preset));
     if (game == nullptr || preset == nullptr) return Fail("no game object");
@@ -217,6 +219,7 @@ int NewGame(const Arguments& args) {
     MergeKnownGame(record);
     ApplySetupRecord(record);
     if (WriteTurnFile() != 0) return Fail("cannot write the turn file");
+    *wrote = true;
     ResetGameInit();
     ResetMessages();
     game->ClearLandmarkAreas();
@@ -246,6 +249,20 @@ int NewGame(const Arguments& args) {
     std::printf("game %08X turn %d written\n", static_cast<uint32_t>(game->GetGameId()),
                 game->GetTurn());
     return 0;
+}
+
+// A build that stops part-way (a full disk) removes what it wrote: a turn
+// file without its saved game is no game.
+int NewGame(const Arguments& args) {
+    bool wrote = false;
+    const int status = BuildNewGame(args, &wrote);
+    if (status != 0 && wrote) {
+        const int32_t id =
+            ToolGameId(static_cast<int>(args.preset), static_cast<uint32_t>(args.seed));
+        for (const char* extension : {".TV6", ".GV6"})
+            std::remove(MakeGameFileName(extension, id).c_str());
+    }
+    return status;
 }
 
 // The id of the one turn file in the current directory.
@@ -287,17 +304,18 @@ bool LoadGame(int32_t* id) {
 int Resave() {
     int32_t id = 0;
     if (!LoadGame(&id)) return 1;
-    if (SaveGameFile() != 0) return Fail("cannot write the saved game");
-    if (WriteTurnFile() != 0) return Fail("cannot write the turn file");
+    if (SaveGameFiles() != 0) return Fail("cannot write the saved game and the turn file");
     std::printf("game %08X turn %d written\n", static_cast<uint32_t>(id), GetGameData()->GetTurn());
     return 0;
 }
 
-// Lists the chunks of one file; false when it cannot be read to its end.
+// Lists the chunks of one file as the loaders frame them; false when it
+// does not end with its DONE chunk. A file stored without scrambling (made
+// by hand) is listed too.
 bool ListChunks(const std::string& name) {
-    uint8_t head[8];
     int flags = kFileRead;
     {
+        uint8_t head[4];
         const int probe = FileOpen(name.c_str(), kFileRead);
         if (probe < 0) return Fail("cannot open " + name) == 0;
         const bool plain = FileRead(probe, head, 4) == 4 &&
@@ -307,28 +325,15 @@ bool ListChunks(const std::string& name) {
     }
     const int file = FileOpen(name.c_str(), flags);
     if (file < 0) return Fail("cannot open " + name) == 0;
-    const int64_t length = FileLength(file);
-    int64_t at = 0;
-    bool done = false;
-    std::printf("%s: %lld bytes\n", name.c_str(), static_cast<long long>(length));
-    std::vector<uint8_t> skip(4096);
-    while (!done) {
-        if (FileRead(file, head, 8) != 8) break;
-        at += 8;
-        const uint32_t size = LoadU32(head + 4);
-        if (size > length - at) break;
-        std::printf("  %c%c%c%c %u\n", head[0], head[1], head[2], head[3], size);
-        done = std::memcmp(head, "DONE", 4) == 0;
-        for (uint32_t left = size; left > 0;) {
-            const int32_t piece = static_cast<int32_t>(left < skip.size() ? left : skip.size());
-            if (FileRead(file, skip.data(), piece) != piece) break;
-            left -= static_cast<uint32_t>(piece);
-        }
-        at += size;
-    }
+    std::printf("%s: %d bytes\n", name.c_str(), FileLength(file));
+    std::vector<GameChunkInfo> chunks;
+    const bool whole = ListGameChunks(file, &chunks);
     FileClose(file);
-    if (!done) Fail(name + " ends before its DONE chunk");
-    return done;
+    for (const GameChunkInfo& chunk : chunks)
+        std::printf("  %c%c%c%c %u\n", chunk.tag[0], chunk.tag[1], chunk.tag[2], chunk.tag[3],
+                    chunk.length);
+    if (!whole) Fail(name + " ends before its DONE chunk");
+    return whole;
 }
 
 // One line per unit, in thing-list order.
