@@ -193,7 +193,8 @@ TEST_F(FileTest, ProgramDirectoryIsADirectoryEndingInASlash) {
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(directory.back(), '/');
     EXPECT_TRUE(IsDirectory(directory.c_str()));
-    EXPECT_TRUE(PathExists((directory + "vantor_unit_tests").c_str()));
+    // The test binary itself lies there.
+    EXPECT_TRUE(PathExists((directory + "vantor_platform_tests").c_str()));
 }
 
 }  // namespace
