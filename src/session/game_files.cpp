@@ -625,16 +625,19 @@ int LoadGameFile() {
 }
 
 int SaveGameFile() {
+    return SaveGameFileAs(MakeGameFileName(".GV6", 0).c_str());
+}
+
+int SaveGameFileAs(const char* name) {
     GameData* game = GetGameData();
-    if (game == nullptr) return 1;
-    const std::string name = MakeGameFileName(".GV6", 0);
-    const int file = FileOpen(name.c_str(), kFileWrite | kFileScrambled);
+    if (game == nullptr || name == nullptr) return 1;
+    const int file = FileOpen(name, kFileWrite | kFileScrambled);
     if (file < 0) return 1;
     int result = WriteV6(file);
     if (FileClose(file) != 0) result = 1;
     // The checksum is that of the file on disk; after a failed write the
     // old file (if any) stays and so does the old checksum.
-    if (result == 0) game->SetStateCrc(static_cast<int32_t>(FileCrc32(name.c_str())));
+    if (result == 0) game->SetStateCrc(static_cast<int32_t>(FileCrc32(name)));
     return result;
 }
 
@@ -688,9 +691,14 @@ int ReadTurnFile(int32_t game_id, int mode) {
 }
 
 int WriteTurnFile() {
+    return WriteTurnFileAs(nullptr);
+}
+
+int WriteTurnFileAs(const char* file_name) {
     GameSetupRecord record;
     BuildSetupRecord(&record);
-    const std::string name = MakeGameFileName(".TV6", record.gameId);
+    const std::string name =
+        file_name != nullptr ? std::string(file_name) : MakeGameFileName(".TV6", record.gameId);
     const int file = FileOpen(name.c_str(), kFileWrite | kFileScrambled);
     if (file < 0) return 1;
     FileWriter out{file};

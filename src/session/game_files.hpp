@@ -74,6 +74,9 @@ int LoadGameFile();
 // 1 when the file cannot be written; afterwards the state checksum is the
 // CRC-32 of the written file.
 int SaveGameFile();
+// The same under another file name (the turn machine writes the next turn's
+// files under temporary names first).
+int SaveGameFileAs(const char* name);
 
 // 0 read to DONE; 1 not opened, not a turn file or a bad chunk; 2 a
 // command block too large. Mode 0 replaces the game from the set-up record,
@@ -81,6 +84,8 @@ int SaveGameFile();
 int ReadTurnFile(int32_t game_id, int mode);
 // 0, or 1 when the file cannot be written.
 int WriteTurnFile();
+// The same under another file name (null: the game's own).
+int WriteTurnFileAs(const char* name);
 int LoadTurnFileNamed(const char* file_name);
 // "%08X" of the id and the extension (".GV6", ".TV6", ".MV6"); id 0 is the
 // current game's.
