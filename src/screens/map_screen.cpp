@@ -55,11 +55,11 @@ uint8_t TileColour(const MapTile& tile) {
     const int shade = tile.height / 4 > 15 ? 15 : tile.height / 4;
     switch (TerrainClass(tile.terrain)) {
         case kTerrainSea:
-            return 18;
+            return 22;
         case kTerrainLake:
-            return 24;
+            return 26;
         case kTerrainFlowing:
-            return 27;
+            return 29;
         case kTerrainMountains:
             return static_cast<uint8_t>(104 + shade);
         case kTerrainUnset:
