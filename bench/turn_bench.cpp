@@ -10,7 +10,6 @@
 
 #include "bench_support.hpp"
 #include "objects/current_player.hpp"
-#include "rules/players.hpp"
 #include "session/game_files.hpp"
 #include "session/known_games.hpp"
 #include "session/presets.hpp"
@@ -22,32 +21,11 @@ namespace {
 
 constexpr int32_t kBenchGameId = 0x0075A4B5;
 
-void UpdateCurrentRecord() {
-    GameSetupRecord record;
-    BuildSetupRecord(&record);
-    SetCurrentGame(&record);
-    MergeKnownGame(record);
-}
-
-bool ProcessCurrentGame() {
-    if (StartTurnProcessing(GetCurrentGame()) != 1) return false;
-    while (ContinueTurnProcessing() != 0) {
-    }
-    UpdateCurrentRecord();
-    return true;
-}
+constexpr int kMostSteps = 10000000;
 
 // One turn: every human ends at once, then the machine runs.
 bool PlayTurn() {
-    const GameSetupRecord record = *GetCurrentGame();
-    for (int s = 0; s < record.playerCount; ++s) {
-        const PlayerSlot& slot = record.slots[s];
-        if (slot.controller != kControllerHuman || slot.turnState == kTurnStateOrdersIn) continue;
-        if (LoadGameAsPlayer(s) != 0) return false;
-        CreateStartingUnits(s);
-        if (SubmitOrders(1) != 0) return false;
-    }
-    return ProcessCurrentGame();
+    return EndHumanTurnsAtOnce(nullptr) == 0 && ProcessCurrentGame(kMostSteps) == 0;
 }
 
 // The preset-5 game brought to the turn, its two files kept aside.
@@ -62,7 +40,7 @@ class TurnScope {
         record.settings.map_seed = 1996;
         SetCurrentGame(&record);
         MergeKnownGame(record);
-        ok_ = ProcessCurrentGame();
+        ok_ = ProcessCurrentGame(kMostSteps) == 0;
         while (ok_ && GetCurrentGame()->turn < turn)
             ok_ = PlayTurn();
         for (const char* extension : {".GV6", ".TV6"}) {
@@ -84,7 +62,7 @@ class TurnScope {
                                        std::filesystem::copy_options::overwrite_existing);
         }
         ReadTurnFile(kBenchGameId, 0);
-        UpdateCurrentRecord();
+        RebuildCurrentRecord();
     }
 
   private:

@@ -8,16 +8,7 @@ namespace {
 
 // The object's own words: [0] the vanishing line; its bytes: the steps.
 void RiseOneFrame(DisplayObject* object) {
-    bool destroy = false;
-    ObjMsg* msg = object->msg_head;
-    object->msg_head = nullptr;
-    object->msg_tail = nullptr;
-    while (msg != nullptr) {
-        ObjMsg* next = msg->next;
-        if (msg->type == kObjMsgDestroy) destroy = true;
-        PoolFree(msg);
-        msg = next;
-    }
+    const bool destroy = TakeDestroyMessage(object);
     const bool shifted =
         (platform::ShiftFlags() & (platform::kShiftLeft | platform::kShiftRight)) != 0;
     object->y = static_cast<int16_t>(
@@ -29,6 +20,20 @@ void RiseOneFrame(DisplayObject* object) {
 }
 
 }  // namespace
+
+bool TakeDestroyMessage(DisplayObject* object) {
+    bool destroy = false;
+    ObjMsg* msg = object->msg_head;
+    object->msg_head = nullptr;
+    object->msg_tail = nullptr;
+    while (msg != nullptr) {
+        ObjMsg* next = msg->next;
+        if (msg->type == kObjMsgDestroy) destroy = true;
+        PoolFree(msg);
+        msg = next;
+    }
+    return destroy;
+}
 
 DisplayObject* NewRisingText(const char* text, int centre_x, int y, const RisingTextStyle& style) {
     DisplayObject* object = CreateObj(RiseOneFrame);

@@ -18,6 +18,10 @@ struct RisingTextStyle {
     int16_t vanish_y = -20;  // destroyed once it has risen above this
 };
 
+// Frees the messages queued for the object; true when one of them told it
+// to go away (message 2).
+bool TakeDestroyMessage(DisplayObject* object);
+
 // A screen object showing text centred on x at y; null when no object is
 // free. Told to go away (message 2) it does.
 DisplayObject* NewRisingText(const char* text, int centre_x, int y, const RisingTextStyle& style);

@@ -18,9 +18,9 @@
 #include "base/font.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
-#include "base/pool.hpp"
 #include "base/string_table.hpp"
 #include "gameflow/net/net_player.hpp"
+#include "gameflow/rising_text.hpp"
 #include "gameflow/screen_states.hpp"
 #include "rules/players.hpp"
 #include "session/game_files.hpp"
@@ -57,17 +57,7 @@ SetupScreens g_setup;
 
 // The panel goes away when told to (leaving the start screen).
 void PanelFrame(DisplayObject* object) {
-    bool destroy = false;
-    ObjMsg* msg = object->msg_head;
-    object->msg_head = nullptr;
-    object->msg_tail = nullptr;
-    while (msg != nullptr) {
-        ObjMsg* next = msg->next;
-        if (msg->type == kObjMsgDestroy) destroy = true;
-        PoolFree(msg);
-        msg = next;
-    }
-    if (destroy) {
+    if (TakeDestroyMessage(object)) {
         FreeObjCmds(object);
         DestroyObj(object);
     }
@@ -133,14 +123,6 @@ void ShowProcessingScreen() {
     }
     std::strncpy(g_setup.status, GetStatusText(), sizeof g_setup.status - 1);
     ShowPanel(g_setup.title, g_setup.status);
-}
-
-// The record rebuilt from the game becomes the current and the known one.
-void UpdateCurrentRecord() {
-    GameSetupRecord record;
-    BuildSetupRecord(&record);
-    SetCurrentGame(&record);
-    MergeKnownGame(record);
 }
 
 // The first human slot of a game of this machine, or -1.
@@ -306,7 +288,7 @@ int StepProcessingScreen() {
         return 1;
     }
     ForceBusyCursor(0);
-    UpdateCurrentRecord();
+    RebuildCurrentRecord();
     EnterGame(GetCurrentGame()->gameId);
     return 0;
 }

@@ -77,15 +77,6 @@ void ResetTurnState(GameData* game) {
     ResetTurnTimes();
 }
 
-// The record rebuilt from the game becomes the current one and the known
-// one (a local game announces nothing).
-void UpdateCurrentRecord() {
-    GameSetupRecord record;
-    BuildSetupRecord(&record);
-    SetCurrentGame(&record);
-    MergeKnownGame(record);
-}
-
 // Replaces the command buffer's content by n bytes of commands.
 void ReplaceCommands(const uint8_t* commands, uint32_t n) {
     ClearCommandQueue();
@@ -504,7 +495,7 @@ int SubmitOrders(int final) {
     entry->viewX = view.x;
     entry->viewY = view.y;
     if (WriteTurnFile() != 0) return RefuseSubmission(player, n, true);
-    UpdateCurrentRecord();
+    RebuildCurrentRecord();
     ReplaceCommands(g_submission, n);
     return 0;
 }
@@ -535,7 +526,7 @@ int MergeTurnFile(const char* path) {
         MergeBlock(game, received, same_turn, block);
     SetCurrentPlayer(player);
     if (WriteTurnFile() != 0) CountAnomaly();
-    UpdateCurrentRecord();
+    RebuildCurrentRecord();
     return same_turn ? 1 : 0;
 }
 
@@ -647,6 +638,42 @@ int processGameTurn(int start) {
             CountAnomaly();
             return 0;
     }
+}
+
+void RebuildCurrentRecord() {
+    GameSetupRecord record;
+    BuildSetupRecord(&record);
+    SetCurrentGame(&record);
+    MergeKnownGame(record);
+}
+
+int EndHumanTurnsAtOnce(int* failed_slot) {
+    const GameSetupRecord* current = GetCurrentGame();
+    if (current == nullptr) return 1;
+    const GameSetupRecord record = *current;
+    for (int s = 0; s < record.playerCount && s < kSetupSlots; ++s) {
+        const PlayerSlot& slot = record.slots[s];
+        if (slot.controller != kControllerHuman || slot.turnState == kTurnStateOrdersIn) continue;
+        bool ok = LoadGameAsPlayer(s) == 0;
+        if (ok) {
+            CreateStartingUnits(s);
+            ok = SubmitOrders(1) == 0;
+        }
+        if (!ok) {
+            if (failed_slot != nullptr) *failed_slot = s;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ProcessCurrentGame(int most_steps) {
+    if (StartTurnProcessing(GetCurrentGame()) != 1) return 1;
+    for (int steps = 0; ContinueTurnProcessing() != 0; ++steps) {
+        if (steps >= most_steps) return 1;
+    }
+    RebuildCurrentRecord();
+    return 0;
 }
 
 int GetTurnMachineState() {

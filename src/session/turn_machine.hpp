@@ -75,6 +75,20 @@ int ContinueTurnProcessing();
 // step and returns 1 while not finished, 0 when finished.
 int processGameTurn(int start);
 
+// The record rebuilt from the game becomes the current and the known one
+// (a local game announces nothing); the processing screen does it when
+// processing has ended.
+void RebuildCurrentRecord();
+
+// Turns without a screen (tools, tests, benchmarks):
+// every human slot of the current game still to give orders ends its turn
+// at once (its game loaded, its end-of-orders step, its orders submitted);
+// 0, or 1 with the slot that failed;
+int EndHumanTurnsAtOnce(int* failed_slot);
+// processing of the current game from its start to its end, the record
+// rebuilt; 0, or 1 when it did not start or did not end in most_steps.
+int ProcessCurrentGame(int most_steps);
+
 // For tests and tools: the state, the slot of the computer player being
 // run (-1 none) and the battle seed.
 int GetTurnMachineState();

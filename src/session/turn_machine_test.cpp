@@ -178,13 +178,6 @@ class TurnMachineTest : public GameDataThingTest {
     std::string Saved() const { return MakeGameFileName(".GV6", kGameId); }
     std::string Turn() const { return MakeGameFileName(".TV6", kGameId); }
 
-    static void UpdateRecord() {
-        GameSetupRecord record;
-        BuildSetupRecord(&record);
-        SetCurrentGame(&record);
-        MergeKnownGame(record);
-    }
-
     // Runs processing to its end; the state before each step.
     std::vector<int> Process() {
         std::vector<int> states;
@@ -193,7 +186,7 @@ class TurnMachineTest : public GameDataThingTest {
             states.push_back(GetTurnMachineState());
             if (ContinueTurnProcessing() == 0) break;
         }
-        UpdateRecord();
+        RebuildCurrentRecord();
         return states;
     }
     // The states in order, each once per stretch.
@@ -262,7 +255,7 @@ TEST_F(TurnMachineTest, ALaterTurnRunsTheComputersThenTheBattlesOnTheSeedChain) 
             seeds.push_back(GetBattleSeed());
         if (!going) break;
     }
-    UpdateRecord();
+    RebuildCurrentRecord();
     EXPECT_EQ(Stretches(states), (std::vector<int>{kTurnComputerPlayers, kTurnReloadTurnFile,
                                                    kTurnEndOfTurn, kTurnBattles}));
     // One step to start each battle, one to finish.
@@ -418,7 +411,7 @@ TEST_F(TurnMachineTest, AComputerPlayerWhoseGameCannotBeLoadedIsSkipped) {
                static_cast<std::streamsize>(saved.size()));
     while (ContinueTurnProcessing() != 0) {
     }
-    UpdateRecord();
+    RebuildCurrentRecord();
     EXPECT_EQ(GetCurrentGame()->turn, 2);
 }
 

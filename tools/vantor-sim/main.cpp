@@ -193,25 +193,11 @@ int32_t ToolGameId(int preset, uint32_t seed) {
     return static_cast<int32_t>(id);
 }
 
-// The record rebuilt from the game becomes the current and the known one,
-// as the processing screen does once processing has ended.
-void UpdateCurrentRecord() {
-    GameSetupRecord record;
-    BuildSetupRecord(&record);
-    SetCurrentGame(&record);
-    MergeKnownGame(record);
-}
-
 // Processing of the current game to its end; false when it does not end.
-bool ProcessCurrentGame() {
-    if (StartTurnProcessing(GetCurrentGame()) != 1)
-        return Fail("turn processing did not start") == 0;
-    int steps = 0;
-    while (ContinueTurnProcessing() != 0) {
-        if (++steps > kMostBuildSteps) return Fail("turn processing does not end") == 0;
-    }
-    UpdateCurrentRecord();
-    return true;
+bool ProcessCurrentGameOrFail() {
+    if (ProcessCurrentGame(kMostBuildSteps) == 0) return true;
+    Fail("turn processing does not end");
+    return false;
 }
 
 int NewGame(const Arguments& args) {
@@ -228,7 +214,7 @@ int NewGame(const Arguments& args) {
     record.settings.map_seed = static_cast<int32_t>(seed);
     SetCurrentGame(&record);
     MergeKnownGame(record);
-    if (!ProcessCurrentGame()) return 1;
+    if (!ProcessCurrentGameOrFail()) return 1;
     std::printf("game %08X turn %d written\n", static_cast<uint32_t>(game->GetGameId()),
                 game->GetTurn());
     return 0;
@@ -282,17 +268,10 @@ class SliceAllowance final : public PassAllowance {
 
 // Every human player still to give orders ends its turn at once.
 bool EndHumanTurns() {
-    const GameSetupRecord record = *GetCurrentGame();
-    for (int s = 0; s < record.playerCount && s < kSetupSlots; ++s) {
-        const PlayerSlot& slot = record.slots[s];
-        if (slot.controller != kControllerHuman || slot.turnState == kTurnStateOrdersIn) continue;
-        if (LoadGameAsPlayer(s) != 0)
-            return Fail("cannot load the game for player " + std::to_string(s)) == 0;
-        CreateStartingUnits(s);
-        if (SubmitOrders(1) != 0)
-            return Fail("the orders of player " + std::to_string(s) + " were not kept") == 0;
-    }
-    return true;
+    int slot = -1;
+    if (EndHumanTurnsAtOnce(&slot) == 0) return true;
+    Fail("the turn of player " + std::to_string(slot) + " could not be ended");
+    return false;
 }
 
 // The two files of the turn into D/turn-NNNN/.
@@ -319,7 +298,7 @@ int Turns(const Arguments& args) {
     int32_t id = 0;
     if (!FindGameId(&id)) return 1;
     if (ReadTurnFile(id, 0) != 0) return Fail("cannot read the turn file");
-    UpdateCurrentRecord();
+    RebuildCurrentRecord();
     SliceAllowance slice(static_cast<int>(args.slice));
     if (args.slice > 0) SetPassAllowance(&slice);
     int status = 0;
@@ -329,7 +308,7 @@ int Turns(const Arguments& args) {
             break;
         }
         const auto start = std::chrono::steady_clock::now();
-        if (!EndHumanTurns() || !ProcessCurrentGame()) {
+        if (!EndHumanTurns() || !ProcessCurrentGameOrFail()) {
             status = 1;
             break;
         }
