@@ -50,7 +50,7 @@ class TurnsTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), turns + 1) << run.output;
     }
     static fs::path TurnDir(const fs::path& dir, int turn) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "turn-%04d", turn);
         return dir / name;
     }

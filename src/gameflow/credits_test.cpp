@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/data_library.hpp"
+#include "base/display_objects.hpp"
 #include "base/guard.hpp"
 #include "base/options.hpp"
+#include "gameflow/gameflow_test_support.hpp"
 
 namespace vantor {
 namespace {
@@ -69,6 +73,33 @@ TEST(CreditsTest, TheReservedEnhanceVideoValueShowsTheEnglishCredits) {
     SetOption(kOptEnhanceVideo, kEnhanceVideoReserved);
     EXPECT_STREQ(CreditsFileName(), "credEng.txt");
     ResetOptions();
+}
+
+using CreditsRollTest = GameFlowTest;
+
+TEST_F(CreditsRollTest, EachLineRisesAndVanishesAboveTheScreen) {
+    std::ofstream("credFor.txt", std::ios::binary) << "*Design\r\nMara\r\n\r\nTomas\r\n";
+    setenv("V6DATA", (dir_->path().string() + "/").c_str(), 1);
+    ::testing::internal::CaptureStdout();
+    DataLibraryInit();
+    ::testing::internal::GetCapturedStdout();
+    ResetOptions();
+    EXPECT_EQ(ShowCredits(), 3);
+    auto heights = [] {
+        std::vector<int> ys;
+        UpdateObjs();
+        for (DisplayObject* o = ActiveObjs(); o != nullptr; o = o->next_active)
+            if (o->in_use && !o->dying) ys.push_back(o->y);
+        return ys;
+    };
+    // Two pixels a frame, from 500, each line 25 lower (a gap 50).
+    EXPECT_EQ(heights(), (std::vector<int>{498, 523, 573}));
+    for (int frame = 0; frame < 258; ++frame)
+        heights();
+    EXPECT_EQ(heights(), (std::vector<int>{-20, 5, 55}));
+    EXPECT_EQ(heights(), (std::vector<int>{3, 53}));
+    DataLibraryShutdown();
+    unsetenv("V6DATA");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "base/display_objects.hpp"
 #include "base/heartbeat.hpp"
 #include "base/input.hpp"
+#include "base/pool.hpp"
 #include "base/redraw.hpp"
 #include "base/screen.hpp"
 #include "base/startup.hpp"
@@ -64,6 +65,7 @@ class GameFlowTest : public ::testing::Test {
         ResetRedraw();
         platform::StopInput();
         ASSERT_EQ(MouseInit(), 0);
+        PoolInit();
         ASSERT_EQ(ObjectsInit(), 0);
         ASSERT_EQ(ScreenInit(), 0);
         SetInputSink(DispatchKey, DispatchMouse);
@@ -74,6 +76,7 @@ class GameFlowTest : public ::testing::Test {
         SetInputSink(nullptr, nullptr);
         ScreenShutdown();
         ObjectsShutdown();
+        PoolShutdown();
         MouseShutdown();
         platform::StopInput();
         ResetScreenStates();
