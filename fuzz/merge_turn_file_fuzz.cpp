@@ -56,21 +56,6 @@ bool MakeGame() {
     return true;
 }
 
-void CheckBuffer() {
-    const uint8_t* buffer = vantor::GetCommandBuffer();
-    const uint32_t used = vantor::GetCommandBytesUsed();
-    if (used >= vantor::kCommandBufferSize) std::abort();
-    uint32_t covered = 0;
-    for (const uint8_t* c = used > 0 ? buffer : nullptr; c != nullptr; c = vantor::NextCommand(c)) {
-        const int size = vantor::GetCommandSize(c);
-        if (size <= 0 || static_cast<uint32_t>(c - buffer) != covered) std::abort();
-        const int player = vantor::GetCommandPlayer(c);
-        if (player < 0 || player > 2) std::abort();
-        covered += static_cast<uint32_t>(size);
-    }
-    if (covered != used) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantor::FileClose(file);
     const int result = vantor::MergeTurnFile("PEER.MV6");
     if (result < 0 || result > 1) std::abort();
-    CheckBuffer();
+    vantor::CheckCommandBuffer(3);
     return 0;
 }
