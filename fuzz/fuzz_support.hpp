@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/type_tables.hpp"
 
@@ -31,6 +33,22 @@ inline GameData* MakeFuzzGameData(const char* target) {
         fs::copy_file(tables / name, dir / name, fs::copy_options::overwrite_existing);
     fs::current_path(dir);
     return CreateGameData();
+}
+
+// Every record of the command buffer walks inside its used part, each of a
+// player below players; anything else aborts.
+inline void CheckCommandBuffer(int players = 128) {
+    const uint8_t* buffer = GetCommandBuffer();
+    const uint32_t used = GetCommandBytesUsed();
+    if (used >= kCommandBufferSize) std::abort();
+    uint32_t covered = 0;
+    for (const uint8_t* c = used > 0 ? buffer : nullptr; c != nullptr; c = NextCommand(c)) {
+        const int size = GetCommandSize(c);
+        if (size <= 0 || static_cast<uint32_t>(c - buffer) != covered) std::abort();
+        if (GetCommandPlayer(c) < 0 || GetCommandPlayer(c) >= players) std::abort();
+        covered += static_cast<uint32_t>(size);
+    }
+    if (covered != used) std::abort();
 }
 
 }  // namespace vantor

@@ -22,20 +22,6 @@ vantor::GameData* Game() {
     return game;
 }
 
-// Every record of the buffer walks inside its used part.
-void CheckBuffer() {
-    const uint8_t* buffer = vantor::GetCommandBuffer();
-    const uint32_t used = vantor::GetCommandBytesUsed();
-    if (used >= vantor::kCommandBufferSize) std::abort();
-    uint32_t covered = 0;
-    for (const uint8_t* c = used > 0 ? buffer : nullptr; c != nullptr; c = vantor::NextCommand(c)) {
-        const int size = vantor::GetCommandSize(c);
-        if (size <= 0 || static_cast<uint32_t>(c - buffer) != covered) std::abort();
-        covered += static_cast<uint32_t>(size);
-    }
-    if (covered != used) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantor::ClearCommandQueue();
     const int result = vantor::ReadTurnFile(1, static_cast<int>(size & 1));
     if (result < 0 || result > 2) std::abort();
-    CheckBuffer();
+    vantor::CheckCommandBuffer();
     return 0;
 }

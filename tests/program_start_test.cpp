@@ -58,7 +58,8 @@ TEST_F(ProgramStartTest, WithoutDataTheWalkStopsAtTheDataLibraryAndExitsWithOne)
 
 TEST_F(ProgramStartTest, WithTheDataSetEveryRowStartsAndTheOptionsAreKept) {
     const std::map<std::string, std::string> env = {{"V6DATA", VANTOR_DATA_DIR}, {"TWDEBUG", ""}};
-    const ProgramRun first = RunProgram({}, directory_, env);
+    // Unthrottled frames: the intro and the exit screen pass quickly.
+    const ProgramRun first = RunProgram({"NOGOV"}, directory_, env);
     EXPECT_EQ(first.status, 0) << first.output;
     for (const char* line : {"Options Init ... Failed\n",
                              "Data Library Init ... DataPath is " VANTOR_DATA_DIR "/  ... OK\n",
@@ -70,7 +71,7 @@ TEST_F(ProgramStartTest, WithTheDataSetEveryRowStartsAndTheOptionsAreKept) {
     ASSERT_TRUE(std::filesystem::exists(config));
     EXPECT_EQ(std::filesystem::file_size(config), 150u);
     const auto written = std::filesystem::last_write_time(config);
-    const ProgramRun second = RunProgram({}, directory_, env);
+    const ProgramRun second = RunProgram({"NOGOV"}, directory_, env);
     EXPECT_EQ(second.status, 0);
     EXPECT_NE(second.output.find("Options Init ... OK\n"), std::string::npos) << second.output;
     EXPECT_EQ(std::filesystem::last_write_time(config), written);

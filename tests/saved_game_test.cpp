@@ -23,6 +23,7 @@
 #include "base/buffered_file.hpp"
 #include "base/bytes.hpp"
 #include "base/crc.hpp"
+#include "game_file_support.hpp"
 #include "run_program.hpp"
 
 namespace vantor {
@@ -30,51 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Chunk {
-    std::string tag;
-    std::vector<uint8_t> data;
-};
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The chunks of a game file, unscrambled when the file is stored scrambled.
-// Empty when the file does not end with its DONE chunk.
-std::vector<Chunk> ReadChunks(std::vector<uint8_t> bytes) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "V6  ", 4) != 0 &&
-        std::memcmp(bytes.data(), "GAM ", 4) != 0) {
-        UnscrambleBuffer(bytes.data(), bytes.size(), kScrambleStart);
-    }
-    std::vector<Chunk> chunks;
-    size_t at = 0;
-    while (at + 8 <= bytes.size()) {
-        const uint32_t length = LoadU32(bytes.data() + at + 4);
-        if (length > bytes.size() - at - 8) break;
-        Chunk chunk{std::string(reinterpret_cast<const char*>(bytes.data() + at), 4), {}};
-        chunk.data.assign(bytes.begin() + static_cast<ptrdiff_t>(at + 8),
-                          bytes.begin() + static_cast<ptrdiff_t>(at + 8 + length));
-        at += 8 + length;
-        chunks.push_back(chunk);
-        if (chunks.back().tag == "DONE") return at == bytes.size() ? chunks : std::vector<Chunk>{};
-    }
-    return {};
-}
-
-// The one file of the extension in the directory.
-fs::path GameFile(const fs::path& dir, const std::string& extension) {
-    fs::path found;
-    int count = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() == extension) {
-            found = entry.path();
-            ++count;
-        }
-    }
-    EXPECT_EQ(count, 1) << extension << " files in " << dir;
-    return found;
-}
+using test::Chunk;
+using test::GameFile;
+using test::ReadBytes;
+using test::ReadChunks;
 
 struct ToolRun {
     int status = -1;
@@ -530,7 +490,9 @@ TEST(FullDiskTest, ANewGameLeavesNoFile) {
                                 (root / "log.txt").string() + "' 2>&1";
     const int raw = std::system(("sh -c \"" + command + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    // The turn machine cannot write the next turn's files: "Failed saving
+    // Game Info", a fatal error of code 10.
+    EXPECT_EQ(WEXITSTATUS(raw), 10);
     EXPECT_TRUE(fs::is_empty(dir));
     unsetenv("V6DATA");
     fs::remove_all(root);

@@ -54,6 +54,7 @@ struct InputState {
     int32_t single_step = 0;
     bool polled = false;
     uint32_t last_poll_time = 0;
+    int32_t close_requests = 0;
 };
 
 InputState input;
@@ -135,9 +136,14 @@ int PollInput() {
     UpdateCursor("");
     PollKeys();
     PollMouseEvents();
-    // Until the screen states exist, closing the window ends the game.
+    // Closing the window is the game's own way out, left Shift and Esc
+    // (the exit screen); a second close ends the loop at once.
     if (platform::TakeCloseRequest()) {
-        QuitRequested = 1;
+        if (++input.close_requests == 1) {
+            g_key_sink(kCloseKey, 0, platform::kShiftLeft);
+        } else {
+            QuitRequested = 1;
+        }
     }
     return 0;
 }

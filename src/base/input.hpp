@@ -65,7 +65,10 @@ using MouseSink = int (*)(int event, Point point, int buttons);
 void SetInputSink(KeySink key, MouseSink mouse);
 
 // The per-frame input step: notes the poll time, updates the pointer, then
-// one key and one mouse event. Closing the window ends the main loop.
+// one key and one mouse event. Closing the window hands the key sink Esc
+// with the left Shift key (the game's way out); closing it again ends the
+// main loop at once.
+constexpr int kCloseKey = 27;
 int PollInput();
 int PollKeys();
 int PollMouseEvents();

@@ -294,7 +294,7 @@ TEST_F(InputTest, SetMousePositionClampsToTheScreen) {
     EXPECT_EQ(GetMousePosition().y, 239);
 }
 
-TEST_F(InputTest, PollInputNotesTheTimeAndEndsTheLoopOnClose) {
+TEST_F(InputTest, PollInputNotesTheTimeAndTurnsACloseIntoTheWayOut) {
     uint32_t ticks = 0;
     EXPECT_FALSE(GetLastPollTime(&ticks));
     SetBiosTick(1100);
@@ -302,6 +302,12 @@ TEST_F(InputTest, PollInputNotesTheTimeAndEndsTheLoopOnClose) {
     PollInput();
     EXPECT_TRUE(GetLastPollTime(&ticks));
     EXPECT_EQ(ticks, now);
+    EXPECT_EQ(QuitRequested, 0);
+    // The first close is Esc with the left Shift key; the second ends the
+    // loop at once.
+    platform::InjectCloseRequest();
+    PollInput();
+    EXPECT_EQ(keys, (std::vector<Key>{{27, 0, platform::kShiftLeft}}));
     EXPECT_EQ(QuitRequested, 0);
     platform::InjectCloseRequest();
     PollInput();

@@ -414,6 +414,10 @@ uint32_t HashGetSlot(const HashTable& table, uint32_t key, int32_t* slot) {
 
 // ---- Texts ----
 
+uint8_t GameCodeOfLatin1(uint8_t c) {
+    return c > 126 ? kCharTable[c] : c;
+}
+
 void UnescapeText(char* text) {
     if (text == nullptr) {
         CountAnomaly();

@@ -98,6 +98,9 @@ int LoadFactBytes(std::span<const uint8_t> bytes);
 // Forgets the FACT file and its entries.
 void FreeFacts();
 
+// The game's code for a Latin-1 character of a text file (the mapping the
+// string tables get).
+uint8_t GameCodeOfLatin1(uint8_t c);
 // In place: backslash-n becomes a line break, characters above 126 go
 // through the character table (Latin-1 to the game's code page).
 void UnescapeText(char* text);

@@ -2,128 +2,104 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
-#include "base/cursor.hpp"
-#include "base/data_library.hpp"
-#include "base/input.hpp"
-#include "base/screen.hpp"
-#include "base/startup.hpp"
-#include "gameflow/screen_states.hpp"
-#include "platform/events.hpp"
-#include "platform/test_directory_support.hpp"
-#include "platform/video.hpp"
+#include "base/guard.hpp"
+#include "gameflow/gameflow_test_support.hpp"
 
 namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartPicturePassTest : public ::testing::Test {
+struct Event {
+    int a, b, c;
+    bool operator==(const Event&) const = default;
+};
+std::vector<Event> g_keys;
+std::vector<Event> g_mice;
+int g_exit_entered = 0;
+
+class DispatchTest : public GameFlowTest {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("VANTOR_SCALE", "1", 1);
-        dir_.emplace("vantor_dispatch_");
-        ResetDispatch();
-        ResetCursor();
-        ResetInput();
-        ResetGameOptions();
-        platform::StopInput();
-        ASSERT_EQ(MouseInit(), 0);
-        ASSERT_EQ(ScreenInit(), 0);
-        SetInputSink(DispatchKey, DispatchMouse);
-        QuitRequested = 0;
+        GameFlowTest::SetUp();
+        g_keys.clear();
+        g_mice.clear();
+        g_exit_entered = 0;
+        SetScreenStateRoutines(
+            kStateStart, {[](int) {
+                              SetKeyHook([](int k, int s, int f) { g_keys.push_back({k, s, f}); });
+                              SetMouseHook([](int e, Point p, int b) {
+                                  g_mice.push_back({e, p.x * 1000 + p.y, b});
+                              });
+                          },
+                          [] {}});
+        SetScreenStateRoutines(kStateExit, {[](int) { ++g_exit_entered; }, [] {}});
+        SetScreenState(kStateStart, 0);
     }
-    void TearDown() override {
-        SetInputSink(nullptr, nullptr);
-        ScreenShutdown();
-        MouseShutdown();
-        DataLibraryShutdown();
-        platform::StopInput();
-        ResetDispatch();
-        ResetCursor();
-        ResetInput();
-        ResetGameOptions();
-        QuitRequested = 0;
-        dir_.reset();
-    }
-
-    // A start picture made from a patterned screen and palette; the screen
-    // and the display are black again afterwards.
-    void MakeStartPicture() {
-        for (int i = 0; i < 256; ++i) {
-            palette_[i * 3] = static_cast<uint8_t>(i % 64);
-            palette_[i * 3 + 1] = static_cast<uint8_t>(63 - i % 64);
-            palette_[i * 3 + 2] = static_cast<uint8_t>(i / 4);
-        }
-        platform::WriteDacEntries(palette_, 0, 256);
-        picture_.resize(640 * 480);
-        for (size_t i = 0; i < picture_.size(); ++i) {
-            picture_[i] = static_cast<uint8_t>(i * 7 / 640 + i);
-        }
-        std::memcpy(platform::FrameBuffer(), picture_.data(), picture_.size());
-        ASSERT_EQ(SaveScreenshot(), 0);
-        fs::rename("SCREEN01.LBM", "SSTARTUP.LBM");
-        std::memset(platform::FrameBuffer(), 0, picture_.size());
-        uint8_t black[768] = {};
-        platform::WriteDacEntries(black, 0, 256);
-    }
-
-    std::optional<TestDirectory> dir_;
-    uint8_t palette_[768] = {};
-    std::vector<uint8_t> picture_;
 };
 
-TEST_F(StartPicturePassTest, ThePassShowsTheStartPictureAndEndsAHeadlessRun) {
-    MakeStartPicture();
-    Main();
-    EXPECT_EQ(std::memcmp(platform::FrameBuffer(), picture_.data(), picture_.size()), 0);
-    uint8_t dac[768] = {};
-    platform::ReadDacEntries(dac, 0, 256);
-    EXPECT_EQ(std::memcmp(dac, palette_, sizeof dac), 0);  // faded in
-    EXPECT_EQ(GetCursorSprite(), kStandardPointer);
-    // Nobody can press a key on a headless driver.
-    EXPECT_EQ(QuitRequested, 1);
+TEST_F(DispatchTest, KeysGoToTheScreenExceptTheWayOut) {
+    struct Case {
+        const char* name;
+        int key, scan, flags;
+        bool reaches_hook;
+        int exits;
+        uint32_t anomalies;
+    };
+    const Case cases[] = {
+        {"F12", 0, kScanF12, 0, true, 0, 2},  // the screenshot's own trace
+        {"F11", 0, kScanF11, 0, true, 0, 1},
+        {"Esc", 27, 0, 0, true, 0, 0},
+        {"Esc with the right Shift", 27, 0, platform::kShiftRight, true, 0, 0},
+        {"Esc with the left Shift", 27, 0, platform::kShiftLeft, false, 1, 0},
+        {"a letter", 'e', 0, 0, true, 0, 0},
+        {"tilde", '~', 0, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_keys.clear();
+        g_exit_entered = 0;
+        SetMousePosition(10, 10);
+        const uint32_t before = AnomalyCount;
+        EXPECT_EQ(DispatchKey(c.key, c.scan, c.flags), 0);
+        EXPECT_EQ(g_keys.size(), c.reaches_hook ? 1u : 0u);
+        EXPECT_EQ(g_exit_entered, c.exits);
+        EXPECT_GE(AnomalyCount - before, c.anomalies);
+        // Only '~' puts the pointer back in the middle.
+        EXPECT_EQ(GetMousePosition().x, c.key == '~' ? 319 : 10);
+        if (c.exits != 0) SetScreenState(kStateStart, 0);
+    }
+    EXPECT_TRUE(fs::exists("SCREEN01.LBM"));
+    EXPECT_FALSE(fs::exists("SCREEN02.LBM"));
 }
 
-TEST_F(StartPicturePassTest, F12SavesAScreenshotAndEscEndsTheLoop) {
-    MakeStartPicture();
-    platform::InjectKey("F12", 0);
-    platform::InjectKey("Escape", 0);
-    Main();
-    // One key per pass: the screenshot is taken, Esc still waits.
-    EXPECT_TRUE(fs::exists("SCREEN02.LBM"));
+TEST_F(DispatchTest, F12SavesAScreenshotInEveryState) {
+    for (int state = 1; state <= 5; ++state) {
+        SetScreenStateRoutines(state, {[](int) {}, [] {}});
+        SetScreenState(state, 0);
+        DispatchKey(0, kScanF12, 0);
+    }
+    for (const char* name :
+         {"SCREEN01.LBM", "SCREEN02.LBM", "SCREEN03.LBM", "SCREEN04.LBM", "SCREEN05.LBM"})
+        EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST_F(DispatchTest, MouseEventsReachTheScreenWhenNoWindowTakesThem) {
+    EXPECT_EQ(DispatchMouse(1, Point{12, 34}, 1), 0);
+    EXPECT_EQ(g_mice, (std::vector<Event>{{1, 12034, 1}}));
+}
+
+TEST_F(DispatchTest, ClosingTheWindowIsTheWayOutAndTwiceEndsAtOnce) {
+    platform::InjectCloseRequest();
+    PollInput();
+    EXPECT_EQ(g_exit_entered, 1);
     EXPECT_EQ(QuitRequested, 0);
-    Main();
+    platform::InjectCloseRequest();
+    PollInput();
     EXPECT_EQ(QuitRequested, 1);
-}
-
-TEST_F(StartPicturePassTest, TildeResetsTheMouse) {
-    SetMousePosition(10, 10);
-    EXPECT_EQ(DispatchKey('~', 0, 0), 0);
-    EXPECT_EQ(GetMousePosition().x, 319);
-    EXPECT_EQ(GetMousePosition().y, 239);
-}
-
-int hook_calls = 0;
-void CountKey(int, int, int) {
-    ++hook_calls;
-}
-
-TEST_F(StartPicturePassTest, AHookSeesTheKeysInsteadOfTheDispatcher) {
-    hook_calls = 0;
-    SetKeyDispatchHook(CountKey);
-    EXPECT_EQ(DispatchKey(27, 0, 0), 0);
-    EXPECT_EQ(DispatchKey(0, 134, 0), 0);
-    EXPECT_EQ(hook_calls, 2);
-    EXPECT_EQ(QuitRequested, 0);
-    EXPECT_FALSE(fs::exists("SCREEN01.LBM"));
 }
 
 }  // namespace

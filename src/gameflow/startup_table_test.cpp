@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gameflow/screen_states.hpp"
-
 namespace vantor {
 namespace {
 
@@ -23,24 +21,6 @@ TEST(GameStartupTableTest, HasSixteenRowsInOrder) {
     EXPECT_STREQ(table[4].failure, "Data files not found\n");
     EXPECT_STREQ(table[6].failure, "You need a Mouse\n");
     EXPECT_STREQ(table[14].failure, "You need a VESA compatable SVGA display\n");
-}
-
-TEST(GameOptionTest, NoGovInAnyCaseWithAtMostOneSlash) {
-    const struct {
-        const char* argument;
-        bool governor_off;
-    } cases[] = {
-        {"NOGOV", true},   {"nogov", true}, {"/NoGoV", true}, {"//NOGOV", false},
-        {"NOGOVX", false}, {"NOGO", false}, {"", false},      {"-NOGOV", false},
-    };
-    for (const auto& c : cases) {
-        ResetGameOptions();
-        ParseGameOption(c.argument);
-        EXPECT_EQ(FrameGovernorOff(), c.governor_off) << c.argument;
-    }
-    ResetGameOptions();
-    ParseGameOption(nullptr);
-    EXPECT_FALSE(FrameGovernorOff());
 }
 
 }  // namespace

@@ -454,6 +454,10 @@ void SetLocalMapView(int32_t zoom, int16_t x, int16_t y) {
     g_local_view = {zoom, x, y};
 }
 
+const PlayerMapView& GetLocalMapView() {
+    return g_local_view;
+}
+
 void SetLocalTurnTimeUsed(int32_t seconds) {
     g_turn_time_used = seconds;
 }

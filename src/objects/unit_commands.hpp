@@ -108,6 +108,7 @@ const PlayerMapView& GetPlayerMapView(int player);
 // turn has run: the turn-sync commands carry them. The map screen and the
 // turn clock set them.
 void SetLocalMapView(int32_t zoom, int16_t x, int16_t y);
+const PlayerMapView& GetLocalMapView();
 void SetLocalTurnTimeUsed(int32_t seconds);
 
 // Back to the start state (tests, new game).

@@ -3,8 +3,11 @@
 
 namespace vantor {
 
-// Mode 0 ends the turn, 1 keeps the orders and leaves; returns the mode, or
-// 0 when a transfer is under way.
+// Mode 0 ends the turn (the player's end-of-orders step, the orders
+// submitted as final, then the start screen, which processes the turn);
+// mode 1 keeps the orders and goes back to the main menu. Returns the
+// mode, or 0 when nothing happened (a transfer under way, or orders that
+// could not be kept: the player then stays on the map).
 int EndTurnOrQuit(int mode);
 
 }  // namespace vantor

@@ -25,4 +25,12 @@ bool IsBuildingPlacementArmed();
 // window took).
 void HandleMapEdgeScroll(int flags, Point point, int buttons);
 
+// The unit passes' screen steps (installed for the model's unit orders):
+// whether the turn clock has yet to start (units wait for the player's
+// first key or click), and the display objects of units newly in sight.
+bool MapTurnClockWaiting();
+void ShowNewMapUnits();
+// A line on the map telling the player something (null clears it).
+void ShowMapNotice(const char* text);
+
 }  // namespace vantor

@@ -838,14 +838,21 @@ int SaveGameFile() {
     return 0;
 }
 
-int SaveGameFiles() {
+int SaveGameFiles(const std::function<int()>& between) {
     GameData* game = GetGameData();
     if (game == nullptr) return 1;
     HeldFile files[2];
     if (WriteSavedGameHeld(&files[0]) != 0) return 1;
     // The turn file's set-up record carries the new saved game's checksum.
     const int32_t old_crc = game->GetStateCrc();
-    game->SetStateCrc(static_cast<int32_t>(files[0].crc));
+    const auto new_crc = static_cast<int32_t>(files[0].crc);
+    game->SetStateCrc(new_crc);
+    if (between && between() != 0) {
+        DiscardHeldFiles(std::span<const HeldFile>(files, 1));
+        game->SetStateCrc(old_crc);
+        return 1;
+    }
+    game->SetStateCrc(new_crc);
     if (WriteTurnFileHeld(&files[1]) != 0) {
         DiscardHeldFiles(std::span<const HeldFile>(files, 1));
         game->SetStateCrc(old_crc);

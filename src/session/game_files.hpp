@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,12 @@ int LoadGameFile();
 // state checksum is the CRC-32 of the file as written.
 int SaveGameFile();
 // The saved game and the turn file as one: both are written under
-// temporary names, then both put in place. 0; or 1, when the old pair stays
-// on the disk as it was (with no temporary left) and so does the state
-// checksum.
-int SaveGameFiles();
+// temporary names, then both put in place. Between the two, once the state
+// checksum is the new saved game's, between (when given) may change what the
+// turn file is built from (the turn machine opens the next turn there); a
+// non-zero result of it stops the save. 0; or 1, when the old pair stays on
+// the disk as it was (with no temporary left) and so does the state checksum.
+int SaveGameFiles(const std::function<int()>& between = {});
 
 // 0 read to DONE; 1 not opened, not a turn file, a bad chunk or a set-up
 // record of another game id; 2 a command block too large. Mode 0 replaces

@@ -5,10 +5,13 @@
 
 namespace vantor {
 
-// Seeds the random generators, makes the game-data object (which loads the
-// type tables), builds the new-game presets and reads the tutorial state. 0.
+// Seeds the random generators, clears the advisor flags and reads the
+// tutorial state, makes the game-data object (which loads the type tables)
+// and resets it for a new game, empties the battle lobby, prepares the
+// battle look-ahead and builds the new-game presets. 0.
 int GameModelInit();
-// Writes the tutorial state and frees the game-data object. 0.
+// Writes the tutorial state, frees the game-data object and stops the
+// look-ahead (a turn still being processed is counted). 0.
 int GameModelShutdown();
 
 }  // namespace vantor

@@ -13,5 +13,13 @@ GameSetupRecord* MergeKnownGame(const GameSetupRecord& record);
 GameSetupRecord* FindKnownGame(int32_t game_id);
 void ForgetKnownGame(int32_t game_id);
 void ClearKnownGames();
+// The records in list order (null past the end).
+int KnownGameCount();
+const GameSetupRecord* KnownGameAt(int index);
+// Adds the record of every turn file in the current directory (file-name
+// order); one that cannot be read is left out (counted). The number added.
+int LoadKnownGames();
+// Games of this machine only: made here (origin node 0) in mode 3.
+bool IsLocalGame(const GameSetupRecord& record);
 
 }  // namespace vantor

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "mkdata/credits_files.hpp"
 #include "mkdata/source_file.hpp"
 #include "mkdata/string_files.hpp"
 #include "mkdata/wadstamp.hpp"
@@ -80,6 +81,9 @@ std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnost
     }
     std::vector<Member> members = BuildStringMembers(data_dir, diagnostics);
     AppendTableMembers(data_dir, members, diagnostics);
+    std::vector<Member> credits = BuildCreditsMembers(data_dir, diagnostics);
+    members.insert(members.end(), std::make_move_iterator(credits.begin()),
+                   std::make_move_iterator(credits.end()));
     if (!diagnostics.Ok()) return {};
     std::vector<Member> art = BuildArtMembers(font_dir, diagnostics);
     members.insert(members.end(), std::make_move_iterator(art.begin()),

@@ -1,10 +1,18 @@
-// vantor-sim: builds, re-saves and lists games without a window.
+// vantor-sim: builds, plays, re-saves and lists games without a window.
 //
 //   vantor-sim new --preset P --seed S --dir D
-//       builds a new game from preset P (0..5) with map seed S the way the
-//       game start does, runs the end of turn 0 and writes the saved game
-//       and the turn file of turn 1 into D;
-//       (a build that fails leaves no file of the game behind);
+//       builds a new game from preset P (0..5) with map seed S through the
+//       turn machine, as the game start does: the build, the end of turn 0
+//       and the saved game and turn file of turn 1, written into D (a
+//       build that fails leaves no file of the game behind);
+//   vantor-sim turns N --dir D [--keep] [--slice K]
+//       plays N turns of the game in D: every human player ends its turn at
+//       once, the computer players play theirs in the turn machine; one
+//       line a turn (the new turn, the saved game's size and CRC-32, the
+//       milliseconds taken, the peak resident memory); --keep keeps each
+//       turn's two files in D/turn-NNNN/; --slice K lets a computer player
+//       run at most K unit-order passes a step (default: all); stops early
+//       when the game is over;
 //   vantor-sim resave --dir D
 //       loads the game in D (turn file, then saved game) and writes both
 //       back as a pair (a failed write leaves the old pair);
@@ -17,10 +25,12 @@
 // The data set is found as the game finds it (V6DATA, else the program's
 // directory); a build tree's tools/vantor-sim falls back to the build's
 // data directory. Exit status 0 on success, 1 with a message on failure.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,28 +41,26 @@
 #include <vector>
 
 #include "base/buffered_file.hpp"
+#include "base/bytes.hpp"
+#include "base/crc.hpp"
 #include "base/data_library.hpp"
 #include "base/memory.hpp"
-#include "base/random.hpp"
 #include "base/startup.hpp"
 #include "base/string_table.hpp"
-#include "battle/battle_list.hpp"
-#include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/type_tables.hpp"
 #include "rules/game_header.hpp"
-#include "rules/messages.hpp"
 #include "rules/players.hpp"
 #include "rules/scoring.hpp"
 #include "session/game_files.hpp"
 #include "session/game_model.hpp"
 #include "session/known_games.hpp"
-#include "session/new_game.hpp"
 #include "session/presets.hpp"
 #include "session/setup_record.hpp"
 #include "session/status_text.hpp"
+#include "session/turn_machine.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +68,26 @@ namespace vantor {
 namespace {
 
 // The rows of the start-up table a game without a window needs.
+// The game a "new" is building until its files are whole (0: none).
+int32_t g_unfinished_game = 0;
+
+// A build that stops part-way (a full disk, also through a fatal error,
+// whose stop routines run this) removes what it wrote: a turn file without
+// its saved game is no game.
+int RemoveUnfinishedGame() {
+    if (g_unfinished_game == 0) return 0;
+    for (const char* extension : {".TV6", ".GV6"})
+        std::remove(MakeGameFileName(extension, g_unfinished_game).c_str());
+    g_unfinished_game = 0;
+    return 0;
+}
+
+int NoStart() {
+    return 0;
+}
+
 const StartupEntry kToolRows[] = {
+    {"Unfinished Game", 1, NoStart, RemoveUnfinishedGame, nullptr},
     {"Memory", 1, MemoryInit, MemoryShutdown, nullptr},
     {"Data Library", 1, DataLibraryInit, DataLibraryShutdown, "Data files not found\n"},
     {"Strings", 1, StringsInit, StringsShutdown, nullptr},
@@ -81,6 +108,7 @@ int Fail(const std::string& message) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: vantor-sim new --preset P --seed S --dir D\n"
+                 "       vantor-sim turns N --dir D [--keep] [--slice K]\n"
                  "       vantor-sim resave --dir D\n"
                  "       vantor-sim dump --dir D\n");
 }
@@ -137,20 +165,34 @@ struct Arguments {
     std::string command;
     long long preset = -1;
     long long seed = -1;
+    long long turns = -1;
+    long long slice = 0;  // 0: every pass at once
+    bool keep = false;
     std::string dir;
 };
 
 bool ParseArguments(int argc, char** argv, Arguments* out) {
     if (argc < 2) return false;
     out->command = argv[1];
-    for (int i = 2; i < argc; ++i) {
+    int first = 2;
+    if (out->command == "turns") {
+        if (argc < 3 || !ParseInt(argv[2], 1, 100000, &out->turns)) return false;
+        first = 3;
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--keep" && out->command == "turns") {
+            out->keep = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         if (option == "--preset") {
             if (!ParseInt(value, 0, 5, &out->preset)) return false;
         } else if (option == "--seed") {
             if (!ParseInt(value, 0, 0xFFFFFFFFll, &out->seed)) return false;
+        } else if (option == "--slice" && out->command == "turns") {
+            if (!ParseInt(value, 1, 1000000, &out->slice)) return false;
         } else if (option == "--dir") {
             out->dir = value;
         } else {
@@ -159,7 +201,8 @@ bool ParseArguments(int argc, char** argv, Arguments* out) {
     }
     if (out->dir.empty()) return false;
     if (out->command == "new") return out->preset >= 0 && out->seed >= 0;
-    return (out->command == "resave" || out->command == "dump") && out->preset < 0 && out->seed < 0;
+    return (out->command == "resave" || out->command == "dump" || out->command == "turns") &&
+           out->preset < 0 && out->seed < 0;
 }
 
 // The id of a tool-built game: fixed by preset and seed, so that two runs
@@ -171,36 +214,14 @@ int32_t ToolGameId(int preset, uint32_t seed) {
     return static_cast<int32_t>(id);
 }
 
-// Opening the next turn after the saved game of turn t was written.
-bool OpenNextTurn(GameData* game) {
-    const int32_t crc = game->GetStateCrc();
-    const int turn = game->GetTurn();
-    if (ReadTurnFile(game->GetGameId(), 1) != 0) {
-        Fail("Failed loading Game Info");
-        return false;
-    }
-    game->SetTurn(turn);
-    game->SetProcessedTurn(turn);
-    SetFilterTurn(turn);
-    FilterCommands(CommandFilter::kDropOld);
-    PlayerTable& table = GetPlayerTable();
-    for (int i = 0; i < table.count && i < kPlayerSlots; ++i) {
-        PlayerEntry& entry = table.entries[i];
-        if (entry.slotIndex >= kPlayerSlots) continue;
-        entry.turnState =
-            HasTurnCommands(entry.slotIndex, turn) ? kTurnStateOrdersIn : kTurnStateWaiting;
-    }
-    CheckGameEnd();
-    game->SetStateCrc(crc);
-    if (WriteTurnFile() != 0) {
-        Fail("Failed saving Game Info");
-        return false;
-    }
-    return true;
+// Processing of the current game to its end; false when it does not end.
+bool ProcessCurrentGameOrFail() {
+    if (ProcessCurrentGame(kMostBuildSteps) == 0) return true;
+    Fail("turn processing does not end");
+    return false;
 }
 
-// wrote is set once a file of the game has been written.
-int BuildNewGame(const Arguments& args, bool* wrote) {
+int BuildNewGame(const Arguments& args) {
     GameData* game = GetGameData();
     const GameSetupRecord* preset = GetGamePreset(static_cast<int>(args.preset));
     if (game == nullptr || preset == nullptr) return Fail("no game object");
@@ -212,56 +233,19 @@ int BuildNewGame(const Arguments& args, bool* wrote) {
     const uint32_t seed = static_cast<uint32_t>(args.seed);
     record.gameId = ToolGameId(static_cast<int>(args.preset), seed);
     record.settings.map_seed = static_cast<int32_t>(seed);
-
-    // The turn machine's start for a game of turn 0.
-    ResolveNationClashes(&record);
     SetCurrentGame(&record);
     MergeKnownGame(record);
-    ApplySetupRecord(record);
-    if (WriteTurnFile() != 0) return Fail("cannot write the turn file");
-    *wrote = true;
-    ResetGameInit();
-    ResetMessages();
-    game->ClearLandmarkAreas();
-    ResetTurnTimes();
-
-    int steps = 0;
-    while (gameInit() != 0) {
-        if (++steps > kMostBuildSteps) return Fail("the new game's build does not end");
-    }
-
-    // The end of turn 0 on the commands that made the starting forces.
-    SetCurrentPlayer(kNoCurrentPlayer);
-    SetStatusText(GetString(StringKey("GMS9")));
-    game->ProcessTurn();
-    uint32_t battle_seed = NextRandom(GetGameRandom());
-    for (const BattleRecord& battle : GetBattleList().records)
-        if (battle.state == kBattlePending) return Fail("a battle is pending after turn 0");
-    SeedRandom(GetGameRandom(), battle_seed);
-    NextRandom(GetGameRandom());
-    const int next = game->GetTurn() + 1;
-    game->SetTurn(next);
-    game->SetProcessedTurn(next);
-    if (SaveGameFile() != 0) return Fail("cannot write the saved game");
-    if (!OpenNextTurn(game)) return 1;
-    BuildSetupRecord(&record);
-    SetCurrentGame(&record);
+    if (!ProcessCurrentGameOrFail()) return 1;
     std::printf("game %08X turn %d written\n", static_cast<uint32_t>(game->GetGameId()),
                 game->GetTurn());
     return 0;
 }
 
-// A build that stops part-way (a full disk) removes what it wrote: a turn
-// file without its saved game is no game.
 int NewGame(const Arguments& args) {
-    bool wrote = false;
-    const int status = BuildNewGame(args, &wrote);
-    if (status != 0 && wrote) {
-        const int32_t id =
-            ToolGameId(static_cast<int>(args.preset), static_cast<uint32_t>(args.seed));
-        for (const char* extension : {".TV6", ".GV6"})
-            std::remove(MakeGameFileName(extension, id).c_str());
-    }
+    g_unfinished_game = ToolGameId(static_cast<int>(args.preset), static_cast<uint32_t>(args.seed));
+    const int status = BuildNewGame(args);
+    if (status == 0) g_unfinished_game = 0;
+    RemoveUnfinishedGame();
     return status;
 }
 
@@ -299,6 +283,92 @@ bool LoadGame(int32_t* id) {
         return false;
     }
     return true;
+}
+
+// At most K unit-order passes a computer player's step.
+class SliceAllowance final : public PassAllowance {
+  public:
+    explicit SliceAllowance(int passes) : passes_(passes) {}
+    bool MorePasses(int passes) override { return passes < passes_; }
+
+  private:
+    int passes_;
+};
+
+// Every human player still to give orders ends its turn at once.
+bool EndHumanTurns() {
+    int slot = -1;
+    if (EndHumanTurnsAtOnce(&slot) == 0) return true;
+    Fail("the turn of player " + std::to_string(slot) + " could not be ended");
+    return false;
+}
+
+// The two files of the turn into D/turn-NNNN/.
+bool KeepTurnFiles(int32_t id, int turn) {
+    char name[32];
+    std::snprintf(name, sizeof name, "turn-%04d", turn);
+    std::error_code error;
+    fs::create_directories(name, error);
+    for (const char* extension : {".GV6", ".TV6"}) {
+        const std::string file = MakeGameFileName(extension, id);
+        fs::copy_file(file, fs::path(name) / file, fs::copy_options::overwrite_existing, error);
+        if (error) return Fail("cannot keep " + file + ": " + error.message()) == 0;
+    }
+    return true;
+}
+
+long PeakResidentKiB() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int Turns(const Arguments& args) {
+    int32_t id = 0;
+    if (!FindGameId(&id)) return 1;
+    if (ReadTurnFile(id, 0) != 0) return Fail("cannot read the turn file");
+    RebuildCurrentRecord();
+    SliceAllowance slice(static_cast<int>(args.slice));
+    if (args.slice > 0) SetPassAllowance(&slice);
+    int status = 0;
+    for (long long played = 0; played < args.turns; ++played) {
+        if (GetCurrentGame()->gameOver == 1) {
+            std::printf("game over at turn %d\n", GetCurrentGame()->turn);
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (!EndHumanTurns() || !ProcessCurrentGameOrFail()) {
+            status = 1;
+            break;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        const int turn = GetCurrentGame()->turn;
+        const std::string saved = MakeGameFileName(".GV6", id);
+        std::vector<uint8_t> bytes;
+        {
+            std::FILE* file = std::fopen(saved.c_str(), "rb");
+            if (file == nullptr) {
+                status = Fail("cannot read " + saved);
+                break;
+            }
+            uint8_t piece[4096];
+            for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
+                bytes.insert(bytes.end(), piece, piece + got);
+            std::fclose(file);
+        }
+        std::printf("turn %d saved %zu bytes crc %08X %lld ms peak %ld KiB\n", turn, bytes.size(),
+                    Crc32(0, bytes.data(), bytes.size()), static_cast<long long>(ms),
+                    PeakResidentKiB());
+        std::fflush(stdout);
+        if (args.keep && !KeepTurnFiles(id, turn)) {
+            status = 1;
+            break;
+        }
+    }
+    SetPassAllowance(nullptr);
+    return status;
 }
 
 int Resave() {
@@ -401,6 +471,8 @@ int Run(int argc, char** argv) {
     int status = 1;
     if (args.command == "new") {
         status = NewGame(args);
+    } else if (args.command == "turns") {
+        status = Turns(args);
     } else if (args.command == "resave") {
         status = Resave();
     } else {

@@ -1,0 +1,18 @@
+// The computer players' turn driver: what the turn machine and the unit
+// orders ask of it.
+#pragma once
+
+namespace vantor {
+
+// Builds the player's planning state from the loaded game.
+void LoadAI(int player);
+// Starts the player's computer turn: its driver leaves phase 0.
+void StartAITurn(int player);
+// One step of the player's driver (planning, orders); 0.
+int StepAI(int player);
+// Ends the player's planning (before its orders are submitted).
+void EndAI(int player);
+// The driver's phase: 0 idle (the turn's planning is done).
+int GetAIPhase(int player);
+
+}  // namespace vantor
