@@ -44,21 +44,21 @@ int64_t BoundedStringLength(const char* text) {
 
 }  // namespace
 
-void NoteAnomaly(uint32_t times, const std::source_location& where) {
-    g_last_site = AnomalySite{ProjectPath(where.file_name()), static_cast<int>(where.line())};
+void NoteAnomaly(uint32_t times, const char* file, int line) {
+    g_last_site = AnomalySite{ProjectPath(file), line};
     // Writing the line must not note anomalies of its own.
     static bool noting = false;
     if (noting || g_logged_sites >= kMaxLoggedAnomalies) return;
     noting = true;
     ++g_logged_sites;
-    char line[320];
+    char text[320];
     if (times == 1) {
-        std::snprintf(line, sizeof line, "anomaly %s:%d", g_last_site.file, g_last_site.line);
+        std::snprintf(text, sizeof text, "anomaly %s:%d", g_last_site.file, g_last_site.line);
     } else {
-        std::snprintf(line, sizeof line, "anomaly %s:%d (%u)", g_last_site.file, g_last_site.line,
+        std::snprintf(text, sizeof text, "anomaly %s:%d (%u)", g_last_site.file, g_last_site.line,
                       times);
     }
-    DebugLog(line);
+    DebugLog(text);
     if (g_logged_sites == kMaxLoggedAnomalies) DebugLog("further anomalies are counted only");
     noting = false;
 }

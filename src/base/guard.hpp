@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 namespace vantor {
 
@@ -25,13 +24,15 @@ struct AnomalySite {
 // Notes the call site of an anomaly: it becomes LastAnomalySite and a line
 // of the debug log ("anomaly <file>:<line>", the first kMaxLoggedAnomalies
 // of a run).
-void NoteAnomaly(uint32_t times, const std::source_location& where);
+void NoteAnomaly(uint32_t times, const char* file, int line);
 constexpr uint32_t kMaxLoggedAnomalies = 1000;
 
-inline void CountAnomaly(uint32_t times = 1,
-                         const std::source_location& where = std::source_location::current()) {
+// The call site comes from the compiler (both g++ and clang give the
+// caller's file and line to these defaults).
+inline void CountAnomaly(uint32_t times = 1, const char* file = __builtin_FILE(),
+                         int line = __builtin_LINE()) {
     AnomalyCount += times;
-    NoteAnomaly(times, where);
+    NoteAnomaly(times, file, line);
 }
 
 // Counts without noting a site: for the debug channel's own set-up, copy and

@@ -193,7 +193,9 @@ TEST_F(FileTest, ProgramDirectoryIsADirectoryEndingInASlash) {
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(directory.back(), '/');
     EXPECT_TRUE(IsDirectory(directory.c_str()));
-    EXPECT_TRUE(PathExists((directory + "vantor_unit_tests").c_str()));
+    // It holds this test program.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_TRUE(PathExists((directory + self).c_str()));
 }
 
 }  // namespace
