@@ -152,15 +152,34 @@ class Ledger {
     void Start() { expected_ = CountTotals(); }
     const Amounts& expected() const { return expected_; }
 
-    // "" when the totals are what the ledger expects, else a description.
+    // "" when the totals (with what the queued orders hold) are what the
+    // ledger expects, else a description.
     std::string Check(const char* step) {
-        const Amounts now = CountTotals();
+        const Amounts now = Counted();
         if (now == expected_) return "";
         std::string why =
             std::string(step) + ": expected " + Describe(expected_) + "found " + Describe(now);
         expected_ = now;  // go on from what is there
         return why;
     }
+
+    // A command 17 as it enters the buffer reserves what its record would
+    // hold, or nothing; the queued command holds it until its mode-2 run
+    // stores it or gives it back.
+    void ExpectQueuedOrder(const uint8_t* command) {
+        Amounts held{};
+        AddOrder(held, DecodeTradeOrder(command));
+        const Amounts now = Counted();
+        Amounts missing{};
+        for (size_t i = 0; i < missing.size(); ++i)
+            missing[i] = expected_[i] - now[i];
+        if (missing == held) {
+            for (size_t i = 0; i < held.size(); ++i)
+                queued_[i] += held[i];
+        }
+    }
+    // The queue is empty: its orders were stored or given back.
+    void ForgetQueuedOrders() { queued_ = Amounts{}; }
 
     // A command 24 as it enters the buffer (mode 1): a trade with the
     // natives when the issuer owns the colony and the record is sound.
@@ -242,6 +261,13 @@ class Ledger {
     }
 
   private:
+    Amounts Counted() const {
+        Amounts now = CountTotals();
+        for (size_t i = 0; i < now.size(); ++i)
+            now[i] += queued_[i];
+        return now;
+    }
+
     void Flow(int64_t goods, int64_t amount) {
         if (Goods(goods)) expected_[static_cast<size_t>(goods)] += amount;
     }
@@ -256,6 +282,7 @@ class Ledger {
     }
 
     Amounts expected_{};
+    Amounts queued_{};
 };
 
 }  // namespace vantor::ledger

@@ -99,7 +99,8 @@ int ChooseResponse(int slot, const TradeOrder& offer) {
     for (int j = 0; j < kTradeOrderSlots; ++j) {
         const TradeOrder response = LoadOrder(j);
         if (response.partnerRef != slot || response.orderKind != wanted_kind) continue;
-        if (response.quantity <= 0) continue;
+        // A response trades the goods of the offer it answers, or none.
+        if (response.goods != offer.goods || response.quantity <= 0) continue;
         if (selling ? response.price < offer.price : response.price > offer.price) continue;
         if (!HasSoundOrderFields(response)) continue;
         if (OrderColony(response) == nullptr) {

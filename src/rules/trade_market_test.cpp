@@ -140,6 +140,17 @@ TEST_F(TradeMarketTest, LowBidsAndBidsEatenByTariffsAreNeverTaken) {
     EXPECT_EQ(Order(1).quantity, 20);
 }
 
+TEST_F(TradeMarketTest, AResponseOfOtherGoodsIsNeverTaken) {
+    PutOrder(1, MakeOrder(buyer_, kOrderBuyOffer, kCrops, 10, 15));
+    TradeOrder gold = Response(seller_, kOrderSellResponse, 1, 10, 12);
+    gold.goods = kGold;
+    PutOrder(2, gold);
+    MatchTradeOrders();
+    EXPECT_TRUE(Shipments().empty());
+    EXPECT_EQ(Order(1).quantity, 10);
+    EXPECT_EQ(Order(2).quantity, 10);
+}
+
 TEST_F(TradeMarketTest, ABuyerPaysTheSellersPriceAndGetsTheRestBackAtOnce) {
     PutOrder(1, MakeOrder(buyer_, kOrderBuyOffer, kCrops, 10, 15));  // 150 Gold held
     PutOrder(2, Response(seller_, kOrderSellResponse, 1, 10, 12));   // 10 Crops held

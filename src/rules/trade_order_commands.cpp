@@ -158,12 +158,15 @@ int ApplyTradeOrderUpdateCommand(int mode, uint8_t* command) {
     if (old_order.orderKind != kOrderDistribution) new_order.price = update.price;
     const OrderHolding held = GetOrderHolding(old_order);
     const OrderHolding kept = GetOrderHolding(new_order);
-    if (kept.amount > held.amount || !HasSoundOrderFields(new_order)) {
+    const bool withdrawn = update.quantity == 0 && update.price == 0;
+    // An order that stays must still make sense (a distribution keeps
+    // enough for its shares).
+    if (kept.amount > held.amount || (!withdrawn && !HasSoundOrderFields(new_order))) {
         CountAnomaly();
         return 0;
     }
     GiveToColony(old_order.colonyId, held.goods, held.amount - kept.amount);
-    if (update.quantity == 0 && update.price == 0) new_order.partnerRef = kOrderSlotFree;
+    if (withdrawn) new_order.partnerRef = kOrderSlotFree;
     EncodeTradeOrder(new_order, record);
     return 0;
 }

@@ -71,8 +71,8 @@ inline int TestMotherLevel(int player) {
     return GetTestRelations().mother[player];
 }
 
-// The map: land in columns 0..99 of rows 0..99, sea from column 100; every
-// tile explored by players 0 and 1.
+// The map: land in columns 0..99 of rows 0..99, sea in columns 100..159;
+// every tile explored by players 0 and 1.
 constexpr int kTradeCoast = 100;
 
 class TradeTest : public GameDataThingTest {
@@ -119,7 +119,7 @@ class TradeTest : public GameDataThingTest {
 
     // Paints the land and the sea and explores them for both players.
     void PaintMap() {
-        for (int x = 0; x < kTradeCoast + 20; ++x) {
+        for (int x = 0; x < kTradeCoast + 60; ++x) {
             for (int y = 0; y < 100; ++y) {
                 const bool land = x < kTradeCoast;
                 game_->SetTerrainAndHeight(x, y, land ? kTerrainLand : kTerrainSea, land ? 10 : 0);
