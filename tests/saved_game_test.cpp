@@ -189,6 +189,8 @@ TEST_P(SavedGameTest, NewGamesRepeatAndSurviveALoadAndSave) {
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("WMAP 262144"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("turn 1 players"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  trade orders 0 shipments 0 agreements 0\n"), std::string::npos)
+            << run.output;
     }
 }
 

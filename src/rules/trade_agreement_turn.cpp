@@ -35,7 +35,7 @@ int32_t ShipmentTurns(const TradeAgreement& a) {
 void ShipShare(const TradeAgreement& a, AgreementSide side, uint8_t kind, int32_t goods,
                int32_t amount, int32_t from_player, int32_t to_player, int32_t from_colony,
                int32_t to_colony) {
-    if (FindColonyStore(to_colony) == nullptr || CountFreeShipmentSlots() == 0) {
+    if (FindColonyStore(to_colony) == nullptr || !HasFreeShipmentSlots(1)) {
         CountAnomaly();
         GiveBackAgreementShare(a, side);
         return;

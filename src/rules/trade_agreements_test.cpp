@@ -144,6 +144,9 @@ TEST_F(TradeAgreementsTest, TheChunkHasItsGoldenBytes) {
         0x01, 0x00, 0x03,        // flags, turns
     };
     EXPECT_EQ(bytes, golden);
+    EXPECT_EQ(DescribeAgreement(a),
+              "agreement 01000005 type 1 player 1 colony 01000002 partner 0 FFFFFFFF amount 20 "
+              "goods 1 for 258 goods 0 flags 01 turns 3 status 0");
     // The command form is the same record, little-endian.
     uint8_t command[25];
     EncodeAgreement(a, command);

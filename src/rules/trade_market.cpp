@@ -79,7 +79,7 @@ int64_t Tariffs(const TradeOrder& response, int64_t amount) {
 }
 
 bool HasRoom(int needed) {
-    if (CountFreeShipmentSlots() >= needed) return true;
+    if (HasFreeShipmentSlots(needed)) return true;
     CountAnomaly();
     return false;
 }

@@ -3,6 +3,7 @@
 // shipments.
 #include "rules/trade_orders.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,9 @@ constexpr int32_t kTilesPerTurn = 30;
 struct TradeTables {
     uint8_t orders[kTradeOrderSlots][kTradeOrderSize];
     Shipment shipments[kShipmentSlots];
+    // Every shipment slot below this one is in use. Anything that may free
+    // a slot (or hands out a slot to write) moves it back.
+    int firstFreeHint = 0;
 
     TradeTables() { Reset(); }
 
@@ -39,6 +43,7 @@ struct TradeTables {
         empty.toColonyId = 0;
         for (Shipment& shipment : shipments)
             shipment = empty;  // zeroed, state -1 (free)
+        firstFreeHint = 0;
     }
 };
 
@@ -178,6 +183,7 @@ const uint8_t* GetTradeOrderSlot(int slot) {
 
 Shipment* GetShipment(int slot) {
     if (slot < 0 || slot >= kShipmentSlots) return nullptr;
+    g_trade.firstFreeHint = std::min(g_trade.firstFreeHint, slot);
     return &g_trade.shipments[slot];
 }
 
@@ -198,8 +204,10 @@ void FreeColonyTradeOrders(int32_t colony_id) {
 int AddShipment(uint8_t kind, int32_t state, int32_t turns_left, int32_t goods, int32_t amount,
                 int32_t from_player, int32_t to_player, int32_t from_colony_id,
                 int32_t to_colony_id) {
-    for (Shipment& shipment : g_trade.shipments) {
+    for (int slot = g_trade.firstFreeHint; slot < kShipmentSlots; ++slot) {
+        Shipment& shipment = g_trade.shipments[slot];
         if (shipment.state != kShipmentFree) continue;
+        g_trade.firstFreeHint = slot + 1;
         shipment.kind = kind;
         shipment.state = state;
         shipment.turnsLeft = turns_left;
@@ -211,6 +219,7 @@ int AddShipment(uint8_t kind, int32_t state, int32_t turns_left, int32_t goods, 
         shipment.toColonyId = to_colony_id;
         return 1;
     }
+    g_trade.firstFreeHint = kShipmentSlots;
     CountAnomaly();
     return 0;
 }
@@ -240,8 +249,16 @@ int CountFreeShipmentSlots() {
     return free;
 }
 
+bool HasFreeShipmentSlots(int needed) {
+    int free = 0;
+    for (int slot = g_trade.firstFreeHint; slot < kShipmentSlots && free < needed; ++slot) {
+        if (g_trade.shipments[slot].state == kShipmentFree) ++free;
+    }
+    return free >= needed;
+}
+
 void ShipGoodsToNearestColony(int player, int32_t goods, int32_t amount, int tile_x, int tile_y) {
-    if (!IsCommodity(goods) || CountFreeShipmentSlots() == 0) {
+    if (!IsCommodity(goods) || !HasFreeShipmentSlots(1)) {
         CountAnomaly();
         return;
     }
@@ -268,8 +285,13 @@ void ShipGoodsToNearestColony(int player, int32_t goods, int32_t amount, int til
 }
 
 void DeliverShipments() {
-    for (Shipment& shipment : g_trade.shipments) {
-        if (shipment.state != kShipmentFree) DeliverShipment(shipment);
+    for (int slot = 0; slot < kShipmentSlots; ++slot) {
+        Shipment& shipment = g_trade.shipments[slot];
+        if (shipment.state == kShipmentFree) continue;
+        DeliverShipment(shipment);
+        if (shipment.state == kShipmentFree) {
+            g_trade.firstFreeHint = std::min(g_trade.firstFreeHint, slot);
+        }
     }
 }
 

@@ -145,6 +145,8 @@ int AddShipment(uint8_t kind, int32_t state, int32_t turns_left, int32_t goods, 
 // Fills the slot's fields with all ones (state -1: free).
 void FreeShipmentSlot(int slot);
 int CountFreeShipmentSlots();
+// Whether at least needed slots are free (stops counting there).
+bool HasFreeShipmentSlots(int needed);
 // Captured goods sent home: to the player's colony nearest to the tile (the
 // earlier one in the thing list on ties), arriving after distance / 30 + 1
 // turns. Nothing (counted) when the player has no colony, the table is

@@ -572,6 +572,19 @@ TEST_F(TradeOrdersTest, ForecastProductsAreTakenIn64Bits) {
     EXPECT_EQ(out.amounts[kGold], INT32_MIN);
 }
 
+TEST_F(TradeOrdersTest, TheSimulatorListsOrdersAndShipmentsOneALine) {
+    TradeOrder order = MakeOrder(home_, kOrderMotherSale, kMetal, 10, 5);
+    order.colonyId = 0x01000002;
+    order.flags = kOrderStanding;
+    EXPECT_EQ(DescribeTradeOrder(4, order),
+              "order 4 kind 5 player 0 colony 01000002 goods 1 quantity 10 price 5 partner 0 "
+              "traded 0 issued 0 flags 2");
+    const Shipment shipment{kShipmentFromMother, 7, 2, kGold, 50, 11, 0, -1, 0x01000002};
+    EXPECT_EQ(DescribeShipment(9, shipment),
+              "shipment 9 kind 1 from 11 FFFFFFFF to 0 01000002 goods 0 amount 50 turns 2 "
+              "agreement 7");
+}
+
 // --- the saved tables ---
 
 TEST_F(TradeOrdersTest, TheTradeTablesWriteReadAndWriteTheSameBytes) {
