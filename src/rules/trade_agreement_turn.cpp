@@ -55,6 +55,17 @@ void ShipFromMother(const TradeAgreement& a, int32_t goods, int32_t amount) {
               a.player, -1, a.colonyId);
 }
 
+// The side's goods leave its colony for the other side's (a supply's both
+// sides are its player's).
+void ShipAcross(const TradeAgreement& a, AgreementSide side, uint8_t kind, int32_t goods,
+                int32_t amount) {
+    const bool proposer = side == AgreementSide::Proposer;
+    const int32_t partner = a.type == tradeInternal ? a.player : a.partnerPlayer;
+    ShipShare(a, side, kind, goods, amount, proposer ? a.player : partner,
+              proposer ? partner : a.player, proposer ? a.colonyId : a.partnerColonyId,
+              proposer ? a.partnerColonyId : a.colonyId);
+}
+
 void ShipAgreementGoods(const TradeAgreement& a) {
     switch (a.type) {
         case tradeMotherBuy:
@@ -64,22 +75,17 @@ void ShipAgreementGoods(const TradeAgreement& a) {
             ShipFromMother(a, a.forGoods, a.forAmount);
             break;
         case tradeTributeGive:
-            ShipShare(a, AgreementSide::Proposer, kShipmentAgreement, a.goods, a.amount, a.player,
-                      a.partnerPlayer, a.colonyId, a.partnerColonyId);
+            ShipAcross(a, AgreementSide::Proposer, kShipmentAgreement, a.goods, a.amount);
             break;
         case tradeTributeDemand:
-            ShipShare(a, AgreementSide::Partner, kShipmentAgreement, a.goods, a.amount,
-                      a.partnerPlayer, a.player, a.partnerColonyId, a.colonyId);
+            ShipAcross(a, AgreementSide::Partner, kShipmentAgreement, a.goods, a.amount);
             break;
         case tradeTributeBarter:
-            ShipShare(a, AgreementSide::Proposer, kShipmentAgreement, a.goods, a.amount, a.player,
-                      a.partnerPlayer, a.colonyId, a.partnerColonyId);
-            ShipShare(a, AgreementSide::Partner, kShipmentAgreement, a.forGoods, a.forAmount,
-                      a.partnerPlayer, a.player, a.partnerColonyId, a.colonyId);
+            ShipAcross(a, AgreementSide::Proposer, kShipmentAgreement, a.goods, a.amount);
+            ShipAcross(a, AgreementSide::Partner, kShipmentAgreement, a.forGoods, a.forAmount);
             break;
         case tradeInternal:
-            ShipShare(a, AgreementSide::Proposer, kShipmentTransfer, a.goods, a.amount, a.player,
-                      a.player, a.colonyId, a.partnerColonyId);
+            ShipAcross(a, AgreementSide::Proposer, kShipmentTransfer, a.goods, a.amount);
             break;
         default:
             break;  // a conversion ships nothing

@@ -69,30 +69,21 @@ Share ShareOf(const TradeAgreement& a, AgreementSide side) {
     return share;
 }
 
-bool Convert(const TradeAgreement& a) {
+// Converts (+1) the amount of goods into forAmount of forGoods through the
+// native villages, marking the colony, or undoes it (-1) and clears the
+// mark. A conversion needs the goods in the store; undoing one does not.
+bool Convert(const TradeAgreement& a, int direction) {
     Colony* colony = FindColony(a.colonyId);
     CommodityStore* store = colony != nullptr ? colony->GetStore() : nullptr;
     if (store == nullptr || !IsCommodity(a.goods) || !IsCommodity(a.forGoods)) {
         CountAnomaly();
         return false;
     }
-    if (store->amounts[a.goods] < a.amount) return false;
-    colony->SetFlag80(1);
-    AddToStore(store, a.goods, -int64_t{a.amount});
-    AddToStore(store, a.forGoods, a.forAmount);
+    if (direction > 0 && store->amounts[a.goods] < a.amount) return false;
+    colony->SetFlag80(direction > 0 ? 1 : 0);
+    AddToStore(store, a.goods, -direction * int64_t{a.amount});
+    AddToStore(store, a.forGoods, direction * int64_t{a.forAmount});
     return true;
-}
-
-void UndoConversion(const TradeAgreement& a) {
-    Colony* colony = FindColony(a.colonyId);
-    CommodityStore* store = colony != nullptr ? colony->GetStore() : nullptr;
-    if (store == nullptr || !IsCommodity(a.goods) || !IsCommodity(a.forGoods)) {
-        CountAnomaly();
-        return;
-    }
-    colony->SetFlag80(0);
-    AddToStore(store, a.goods, a.amount);
-    AddToStore(store, a.forGoods, -int64_t{a.forAmount});
 }
 
 // --- command checks ---
@@ -213,7 +204,7 @@ bool IsBetweenPlayers(int type) {
 // --- shares ---
 
 bool TakeAgreementShare(const TradeAgreement& a, AgreementSide side) {
-    if (side == AgreementSide::Proposer && a.type == tradeNativeTrade) return Convert(a);
+    if (side == AgreementSide::Proposer && a.type == tradeNativeTrade) return Convert(a, 1);
     const Share share = ShareOf(a, side);
     if (share.nothing || share.amount <= 0) return true;
     if (!IsCommodity(share.goods)) {
@@ -225,7 +216,7 @@ bool TakeAgreementShare(const TradeAgreement& a, AgreementSide side) {
 
 void GiveBackAgreementShare(const TradeAgreement& a, AgreementSide side) {
     if (side == AgreementSide::Proposer && a.type == tradeNativeTrade) {
-        UndoConversion(a);
+        Convert(a, -1);
         return;
     }
     const Share share = ShareOf(a, side);
