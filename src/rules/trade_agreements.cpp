@@ -49,23 +49,20 @@ struct Share {
     int64_t amount = 0;
 };
 
+// The proposer pays the first commodity (a purchase from the mother country
+// the second), but nothing for a demand; the partner pays the first
+// commodity of a demand and the second of a barter, and nothing otherwise.
 Share ShareOf(const TradeAgreement& a, AgreementSide side) {
+    const bool proposer = side == AgreementSide::Proposer;
+    const bool pays = proposer ? a.type != tradeTributeDemand && a.type < kAgreementTypes
+                               : a.type == tradeTributeDemand || a.type == tradeTributeBarter;
     Share share;
-    if (side == AgreementSide::Proposer) {
-        if (a.type == tradeTributeDemand || a.type >= kAgreementTypes) return share;
-        share.nothing = false;
-        share.colony = a.colonyId;
-        const bool pays_second = a.type == tradeMotherBuy;
-        share.goods = pays_second ? a.forGoods : a.goods;
-        share.amount = pays_second ? a.forAmount : a.amount;
-        return share;
-    }
-    if (a.type != tradeTributeDemand && a.type != tradeTributeBarter) return share;
+    if (!pays) return share;
+    const bool second = a.type == (proposer ? tradeMotherBuy : tradeTributeBarter);
     share.nothing = false;
-    share.colony = a.partnerColonyId;
-    const bool pays_second = a.type == tradeTributeBarter;
-    share.goods = pays_second ? a.forGoods : a.goods;
-    share.amount = pays_second ? a.forAmount : a.amount;
+    share.colony = proposer ? a.colonyId : a.partnerColonyId;
+    share.goods = second ? a.forGoods : a.goods;
+    share.amount = second ? a.forAmount : a.amount;
     return share;
 }
 
