@@ -150,6 +150,8 @@ TEST_P(SavedGameTest, NewGamesRepeatAndSurviveALoadAndSave) {
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("WMAP 262144"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("turn 1 players"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  trade orders 0 shipments 0 agreements 0\n"), std::string::npos)
+            << run.output;
     }
 }
 
@@ -264,10 +266,10 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<uint8_t> saved = ReadBytes(GameFile(root, ".GV6"));
     const std::vector<uint8_t> turn = ReadBytes(GameFile(root, ".TV6"));
-    EXPECT_EQ(saved.size(), 347018u);
-    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 709492688u);
+    EXPECT_EQ(saved.size(), 347022u);
+    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 3026207269u);
     EXPECT_EQ(turn.size(), 546u);
-    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 3382157861u);
+    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 2975523325u);
     unsetenv("V6DATA");
     fs::remove_all(root);
 }

@@ -675,24 +675,27 @@ int32_t Colony::ForecastTurn(int commodity) {
     return ClampToInt32(next[commodity] - store->amounts[commodity]);
 }
 
-// Placeholder until the trade orders are built: with no orders, shipments or
-// agreements, trade changes nothing, which is what the real forecasts give
-// after clearing the store.
+// The forecasts are the trade rules' (rules/trade_forecasts.cpp).
 void Colony::GetTradeNet(CommodityStore* out) {
     if (!IsStore(out)) {
         CountAnomaly();
         return;
     }
-    for (int32_t& amount : out->amounts)
-        amount = 0;
+    ComputeTradeNet(this, out);
 }
-// Placeholder until the trade orders are built: nothing is on its way.
 void Colony::GetTradeIncoming(CommodityStore* out) {
-    GetTradeNet(out);
+    if (!IsStore(out)) {
+        CountAnomaly();
+        return;
+    }
+    ComputeTradeIncoming(this, out);
 }
-// Placeholder until the trade orders are built: nothing is sent out.
 void Colony::GetTradeOutgoing(CommodityStore* out) {
-    GetTradeNet(out);
+    if (!IsStore(out)) {
+        CountAnomaly();
+        return;
+    }
+    ComputeTradeOutgoing(this, out);
 }
 
 int Colony::SumType10Levels() {

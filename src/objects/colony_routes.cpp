@@ -27,17 +27,6 @@
 namespace vantor {
 namespace {
 
-// Fields of a trade order (the record of game command 17).
-constexpr size_t kOrderPartnerRef = 4;
-constexpr size_t kOrderColonyId = 20;
-constexpr size_t kOrderKind = 80;
-constexpr size_t kOrderFlags = 92;
-constexpr uint8_t kOrderStanding = 0x02;
-constexpr int32_t kOrderSlotFree = -1;
-constexpr int32_t kOrderBuyResponse = 3;
-constexpr int32_t kOrderSellResponse = 4;
-constexpr int32_t kOrderDistribution = 7;
-
 int32_t ClampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -88,13 +77,13 @@ bool Reachable(int x1, int y1, int x2, int y2, int player, int mode) {
 // distribution to the colony. responses_count: a queued command counts
 // whatever its kind.
 int OrderUses(const uint8_t* record, int32_t colony_id, bool responses_count) {
-    const int32_t kind = LoadS32(record + kOrderKind);
+    const int32_t kind = LoadS32(record + kOrderKindOffset);
     int uses = 0;
-    if (LoadS32(record + kOrderColonyId) == colony_id &&
+    if (LoadS32(record + kOrderColonyIdOffset) == colony_id &&
         (responses_count || (kind != kOrderBuyResponse && kind != kOrderSellResponse))) {
         ++uses;
     }
-    if (kind == kOrderDistribution && LoadS32(record + kOrderPartnerRef) == colony_id) ++uses;
+    if (kind == kOrderDistribution && LoadS32(record + kOrderPartnerRefOffset) == colony_id) ++uses;
     return uses;
 }
 
@@ -216,8 +205,9 @@ int Colony::CountTradeOrdersInUse() {
     for (int slot = 1; slot < kTradeOrderSlots; ++slot) {
         const uint8_t* record = GetTradeOrderSlot(slot);
         if (record == nullptr) continue;
-        if (LoadS32(record + kOrderPartnerRef) == kOrderSlotFree) continue;
-        if (GetCommandPlayer(record) != player || (record[kOrderFlags] & kOrderStanding) == 0) {
+        if (LoadS32(record + kOrderPartnerRefOffset) == kOrderSlotFree) continue;
+        if (GetCommandPlayer(record) != player ||
+            (record[kOrderFlagsOffset] & kOrderStanding) == 0) {
             continue;
         }
         count += OrderUses(record, own_id, false);

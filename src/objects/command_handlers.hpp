@@ -9,7 +9,8 @@
 
 namespace vantor {
 
-// The queue's own: kinds 0 and 9 count an anomaly, kind 37 does nothing.
+// The queue's own: kinds 0 and 9 count an anomaly, kind 37 does nothing
+// (and answers 1; no part of the game issues it).
 int ApplyCommand0(int mode, uint8_t* command);
 int ApplyCommand9(int mode, uint8_t* command);
 int ApplyCommand37(int mode, uint8_t* command);

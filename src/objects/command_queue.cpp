@@ -523,7 +523,7 @@ int ApplyCommand9(int, uint8_t*) {
 }
 
 int ApplyCommand37(int, uint8_t*) {
-    return 0;
+    return 1;
 }
 
 // --- for tests ---

@@ -558,12 +558,22 @@ TEST_F(CommandQueueTest, ClearZeroesTheWholeBuffer) {
 }
 
 TEST_F(CommandQueueTest, OwnHandlersOfKinds0And9CountAnAnomaly) {
-    for (const auto& c : {std::pair{kCommandKind0, 1u}, std::pair{kCommandKind9, 1u},
-                          std::pair{kCommandKind37, 0u}}) {
-        std::vector<uint8_t> record = Record(c.first, 0, 0);
-        const uint32_t before = AnomalyCount;
-        EXPECT_EQ(DispatchCommand(1, record.data()), 0);
-        EXPECT_EQ(AnomalyCount, before + c.second) << c.first;
+    struct Case {
+        int kind;
+        uint32_t anomalies;
+        int result;
+    };
+    // Kind 37 does nothing in either mode and answers 1.
+    for (const Case& c :
+         {Case{kCommandKind0, 1u, 0}, Case{kCommandKind9, 1u, 0}, Case{kCommandKind37, 0u, 1}}) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            std::vector<uint8_t> record = Record(c.kind, 0, 0);
+            const std::vector<uint8_t> copy = record;
+            const uint32_t before = AnomalyCount;
+            EXPECT_EQ(DispatchCommand(mode, record.data()), c.result) << c.kind;
+            EXPECT_EQ(AnomalyCount, before + c.anomalies) << c.kind;
+            EXPECT_EQ(record, copy) << c.kind;
+        }
     }
 }
 

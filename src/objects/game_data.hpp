@@ -302,6 +302,39 @@ class GameData {
     // --- scores (rules/scoring.cpp) ---
     int32_t GetPlayerScore(int player);
 
+    // --- trade orders (rules/trade_order_commands.cpp) ---
+    // Each builds its command and appends it; mode and reason are accepted
+    // for the two-mode convention and not used. 0 when appended, 1 when the
+    // buffer refused it (as AppendCommand).
+    // Command 17: issuedTurn is the processed turn, tradedTotal 0; shares
+    // and shareColonies (seven each) are copied, or all 0 when shares is
+    // null.
+    int SendTradeOrderCommand(int mode, std::string* reason, int player, int32_t quantity,
+                              int32_t colony_id, int32_t partner_ref, int32_t price, int32_t goods,
+                              uint8_t flags, int32_t order_kind, const int32_t* shares,
+                              const int32_t* share_colonies);
+    // Command 17 of kind 1 or 2: partnerRef 0, no shares, flags 0.
+    int SendSellOfferCommand(int mode, std::string* reason, int player, int32_t quantity,
+                             int32_t colony_id, int32_t price, int32_t goods);
+    int SendBuyOfferCommand(int mode, std::string* reason, int player, int32_t quantity,
+                            int32_t colony_id, int32_t price, int32_t goods);
+    // Command 17 of kind 3 or 4 answering the offer in offer_slot, whose
+    // goods it takes; 1 (counted, nothing sent) when the slot holds no
+    // offer.
+    int SendOrderResponseCommand(int mode, std::string* reason, int player, int32_t quantity,
+                                 int32_t colony_id, int32_t offer_slot, int32_t price,
+                                 int32_t order_kind, const int32_t* shares,
+                                 const int32_t* share_colonies);
+    // Command 18: a new quantity and price for the order in order_slot;
+    // quantity and price 0 withdraw it.
+    int SendTradeOrderUpdateCommand(int mode, std::string* reason, int player, int32_t quantity,
+                                    int32_t colony_id, int32_t price, int32_t goods,
+                                    int32_t order_slot);
+    // Command 24: a trade with the native villages.
+    int SendGoodsExchangeCommand(int mode, std::string* reason, int player, int32_t colony_id,
+                                 int32_t goods_given, int32_t amount_given, int32_t goods_received,
+                                 int32_t amount_received);
+
     // --- saved-state sections (rules/state_sections.cpp) ---
     // Each writer writes its section into the writer (count-only when the
     // writer has no block) and returns the bytes; each reader reads its

@@ -20,7 +20,9 @@
 //       lists the chunks of both files with their sizes (as the loaders
 //       frame them), a summary and one line per unit: id, holder id, owner,
 //       class, level, moves per turn, movement class and the name of its row
-//       in the owner's unit table.
+//       in the owner's unit table; then the trade in use: a count line, one
+//       line per stored trade order, per shipment on its way and per
+//       agreement.
 //
 // The data set is found as the game finds it (V6DATA, else the program's
 // directory); a build tree's tools/vantor-sim falls back to the build's
@@ -54,6 +56,8 @@
 #include "rules/game_header.hpp"
 #include "rules/players.hpp"
 #include "rules/scoring.hpp"
+#include "rules/trade_agreements.hpp"
+#include "rules/trade_orders.hpp"
 #include "session/game_files.hpp"
 #include "session/game_model.hpp"
 #include "session/known_games.hpp"
@@ -422,6 +426,34 @@ void ListUnits() {
     }
 }
 
+// The orders, shipments and agreements in use, in table order.
+void ListTrade() {
+    std::vector<std::string> lines;
+    int orders = 0;
+    int shipments = 0;
+    for (int slot = 0; slot < kTradeOrderSlots; ++slot) {
+        const TradeOrder order = DecodeTradeOrder(GetTradeOrder(slot));
+        if (order.partnerRef == kOrderSlotFree) continue;
+        ++orders;
+        lines.push_back(DescribeTradeOrder(slot, order));
+    }
+    for (int slot = 0; slot < kShipmentSlots; ++slot) {
+        const Shipment* shipment = GetShipment(slot);
+        if (shipment->state == kShipmentFree) continue;
+        ++shipments;
+        lines.push_back(DescribeShipment(slot, *shipment));
+    }
+    const int agreements = AgreementTable::GetCount();
+    for (int i = 0; i < agreements; ++i) {
+        TradeAgreement agreement;
+        if (AgreementTable::GetAt(i, &agreement) != 0)
+            lines.push_back(DescribeAgreement(agreement));
+    }
+    std::printf("  trade orders %d shipments %d agreements %d\n", orders, shipments, agreements);
+    for (const std::string& line : lines)
+        std::printf("  %s\n", line.c_str());
+}
+
 int Dump() {
     int32_t id = 0;
     if (!FindGameId(&id)) return 1;
@@ -450,6 +482,7 @@ int Dump() {
                 static_cast<uint32_t>(id), game->GetGameName(), game->GetTurn(),
                 game->GetPlayerCount(), colonies, units, villages);
     ListUnits();
+    ListTrade();
     return 0;
 }
 
