@@ -17,6 +17,24 @@ bool IsPartnerPlayer(int local, int partner) {
     return IsPlayerInGame(partner) && partner != local;
 }
 
+// The proposal of owner to partner as the local player edits it: its queued
+// command 19's copy, else the relation's proposal, else a fresh one.
+ProposalEdit EditOf(int local, int owner, int partner, const RelationProposal* stored) {
+    ProposalEdit edit;
+    edit.owner = owner;
+    edit.partner = partner;
+    if (const uint8_t* queued = FindQueuedProposal(local, owner, partner)) {
+        std::copy(queued + kProposalBytes, queued + kProposalBytes + kProposalSize,
+                  edit.copy.bytes);
+    } else if (stored != nullptr) {
+        CopyRelationProposal(*stored, &edit.copy);
+    } else {
+        edit.copy.ResetFrom(owner);
+        edit.copy.SetTarget(partner);
+    }
+    return edit;
+}
+
 uint8_t* QueuedEdit(int local, const ProposalEdit& edit) {
     return FindQueuedProposal(local, edit.copy.GetProposer(), edit.copy.GetReceiver());
 }
@@ -74,37 +92,13 @@ int ProposeToMother(int local, int level) {
 }
 
 ProposalEdit StartProposalTo(int local, int partner) {
-    ProposalEdit edit;
-    edit.owner = local;
-    edit.partner = partner;
-    if (const uint8_t* queued = FindQueuedProposal(local, local, partner)) {
-        std::copy(queued + kProposalBytes, queued + kProposalBytes + kProposalSize,
-                  edit.copy.bytes);
-    } else if (const RelationProposal* pending = IsPartnerPlayer(local, partner)
-                                                     ? GetRelation(local, partner).GetProposal()
-                                                     : nullptr) {
-        CopyRelationProposal(*pending, &edit.copy);
-    } else {
-        edit.copy.ResetFrom(local);
-        edit.copy.SetTarget(partner);
-    }
-    return edit;
+    const RelationProposal* pending =
+        IsPartnerPlayer(local, partner) ? GetRelation(local, partner).GetProposal() : nullptr;
+    return EditOf(local, local, partner, pending);
 }
 
 ProposalEdit StartAnswerTo(int local, int partner) {
-    ProposalEdit edit;
-    edit.owner = partner;
-    edit.partner = local;
-    if (const uint8_t* queued = FindQueuedProposal(local, partner, local)) {
-        std::copy(queued + kProposalBytes, queued + kProposalBytes + kProposalSize,
-                  edit.copy.bytes);
-    } else if (const RelationProposal* received = GetReceivedProposal(local, partner)) {
-        CopyRelationProposal(*received, &edit.copy);
-    } else {
-        edit.copy.ResetFrom(partner);
-        edit.copy.SetTarget(local);
-    }
-    return edit;
+    return EditOf(local, partner, local, GetReceivedProposal(local, partner));
 }
 
 bool IsOwnProposal(int local, const ProposalEdit& edit) {

@@ -20,32 +20,9 @@
 namespace vantor {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(int (*writer)(ByteWriter&)) {
-    ByteWriter counter;
-    const int size = writer(counter);
-    Bytes bytes(static_cast<size_t>(size));
-    ByteWriter out(bytes.data(), bytes.size());
-    EXPECT_EQ(writer(out), size);
-    EXPECT_TRUE(out.ok());
-    return bytes;
-}
-
-int Read(int (*reader)(ByteReader&), const Bytes& bytes) {
-    ByteReader in(bytes.data(), bytes.size());
-    return reader(in);
-}
+using Bytes = ChunkBytes;
 
 // Little-endian pieces of a hand-written chunk.
-void Put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, static_cast<uint16_t>(v));
-    Put16(b, static_cast<uint16_t>(v >> 16));
-}
 void PutDouble(Bytes& b, double v) {
     const uint64_t bits = std::bit_cast<uint64_t>(v);
     Put32(b, static_cast<uint32_t>(bits));
@@ -258,7 +235,7 @@ TEST_F(RelationsTest, TheChunksHaveTheirGoldenBytes) {
         1,  6, 6, 0, 0, 0,    0,    0,  0, 0,   0, 0, 0, 0,           // [1][0]
     };
     GetRelation(1, 0).previousLevel = 6;
-    EXPECT_EQ(Write(WriteRelations), relations);
+    EXPECT_EQ(WriteChunk(WriteRelations), relations);
 
     for (int k = 0; k < 6; ++k) {
         GetNationPositions()[k].position = 10.0 * k + 0.5;
@@ -282,7 +259,7 @@ TEST_F(RelationsTest, TheChunksHaveTheirGoldenBytes) {
          {uint16_t{90}, uint16_t{0}, uint16_t{5}, uint16_t{1}, uint16_t{0}, uint16_t{0}})
         Put16(moth, v);
     PutMother(moth, 3, 44, {{0, 30}, {0, 5}});
-    EXPECT_EQ(Write(WriteMotherRelations), moth);
+    EXPECT_EQ(WriteChunk(WriteMotherRelations), moth);
 }
 
 TEST_F(RelationsTest, ChunksReadBackToTheSameBytes) {
@@ -295,13 +272,13 @@ TEST_F(RelationsTest, ChunksReadBackToTheSameBytes) {
     GetRelation(1, 2).AddSpyMission(new SpyMission);
     GetMotherRelation(2).AppendDemand(0, 77);
     GetMotherRelation(2).colonialStatus = kStatusCommonwealth;
-    const Bytes relations = Write(WriteRelations);
-    const Bytes moth = Write(WriteMotherRelations);
+    const Bytes relations = WriteChunk(WriteRelations);
+    const Bytes moth = WriteChunk(WriteMotherRelations);
     ClearDiplomacy();
-    EXPECT_EQ(Read(ReadRelations, relations), static_cast<int>(relations.size()));
-    EXPECT_EQ(Read(ReadMotherRelations, moth), static_cast<int>(moth.size()));
-    EXPECT_EQ(Write(WriteRelations), relations);
-    EXPECT_EQ(Write(WriteMotherRelations), moth);
+    EXPECT_EQ(ReadChunk(ReadRelations, relations), static_cast<int>(relations.size()));
+    EXPECT_EQ(ReadChunk(ReadMotherRelations, moth), static_cast<int>(moth.size()));
+    EXPECT_EQ(WriteChunk(WriteRelations), relations);
+    EXPECT_EQ(WriteChunk(WriteMotherRelations), moth);
     EXPECT_EQ(GetMotherRelation(2).GetDemand(0)->amount, 77);
     EXPECT_EQ(GetColonialStatus(2), kStatusCommonwealth);
 }
@@ -332,7 +309,7 @@ TEST_F(RelationsTest, ALegacyChunkOfVersionElevenReads) {
     Put16(dipl, 2);    // headline
     for (int i = 0; i < 20; ++i)
         Put32(dipl, i % 2 == 0 ? 0xFFFFFFFFu : 0);
-    EXPECT_EQ(Read(ReadLegacyDiplomacy, dipl), static_cast<int>(dipl.size()));
+    EXPECT_EQ(ReadChunk(ReadLegacyDiplomacy, dipl), static_cast<int>(dipl.size()));
     EXPECT_EQ(GetRelation(0, 1).level, 5);
     EXPECT_EQ(GetRelation(0, 1).previousLevel, 4);
     EXPECT_EQ(GetRelation(0, 1).tollPercent, 20);  // the skipped bytes change nothing
@@ -358,7 +335,7 @@ TEST_F(RelationsTest, ALegacyChunkOfVersionThreeCarriesNoMessages) {
     PutPositions(dipl);
     PutMother(dipl, 8, 90, {});
     PutMother(dipl, 8, 90, {});
-    EXPECT_EQ(Read(ReadLegacyDiplomacy, dipl), static_cast<int>(dipl.size()));
+    EXPECT_EQ(ReadChunk(ReadLegacyDiplomacy, dipl), static_cast<int>(dipl.size()));
     EXPECT_EQ(GetRelation(1, 0).tollPercent, 9);
     EXPECT_EQ(GetRelation(1, 0).level, 2);
     EXPECT_EQ(GetMessageQueue(0)->head, nullptr);
@@ -373,31 +350,31 @@ TEST_F(RelationsTest, DamagedChunksAreRefusedOrHeldToRange) {
         Put16(chunk, version);
         PutRelation(chunk, 12, 3, 3, 0);
         PutRelation(chunk, 12, 3, 3, 0);
-        EXPECT_EQ(Read(ReadRelations, chunk), -1) << version;
+        EXPECT_EQ(ReadChunk(ReadRelations, chunk), -1) << version;
     }
     // Counts beyond the bytes left refuse it.
     Bytes missions;
     Put16(missions, 12);
     missions.insert(missions.end(), {1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     Put16(missions, 9000);
-    EXPECT_EQ(Read(ReadRelations, missions), -1);
+    EXPECT_EQ(ReadChunk(ReadRelations, missions), -1);
     Bytes demands;
     PutPositions(demands);
     PutMother(demands, 8, 90, {});
     demands.resize(demands.size() - 2);
     Put16(demands, 40000);
-    EXPECT_EQ(Read(ReadMotherRelations, demands), -1);
+    EXPECT_EQ(ReadChunk(ReadMotherRelations, demands), -1);
     Bytes cut;
     Put16(cut, 12);
     PutRelation(cut, 12, 3, 3, 0);
-    EXPECT_EQ(Read(ReadRelations, cut), -1);
+    EXPECT_EQ(ReadChunk(ReadRelations, cut), -1);
     // Levels, opinions, statuses and positions out of range are held.
     Bytes wild;
     Put16(wild, 12);
     PutRelation(wild, 12, 40, -9, 0);
     PutRelation(wild, 12, 3, 3, 0);
     uint32_t anomalies = AnomalyCount;
-    EXPECT_EQ(Read(ReadRelations, wild), static_cast<int>(wild.size()));
+    EXPECT_EQ(ReadChunk(ReadRelations, wild), static_cast<int>(wild.size()));
     EXPECT_EQ(AnomalyCount - anomalies, 2u);
     EXPECT_EQ(GetRelation(0, 1).level, 8);
     EXPECT_EQ(GetRelation(0, 1).previousLevel, -1);
@@ -412,7 +389,7 @@ TEST_F(RelationsTest, DamagedChunksAreRefusedOrHeldToRange) {
         Put16(moth, v);
     PutMother(moth, 8, 90, {});
     anomalies = AnomalyCount;
-    EXPECT_EQ(Read(ReadMotherRelations, moth), static_cast<int>(moth.size()));
+    EXPECT_EQ(ReadChunk(ReadMotherRelations, moth), static_cast<int>(moth.size()));
     EXPECT_EQ(AnomalyCount - anomalies, 10u);  // 6 positions, a velocity, opinion, status, goods
     EXPECT_EQ(GetNationPositions()[0].position, 0.0);
     EXPECT_EQ(GetNationPositions()[2].position, 100.0);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "base/random.hpp"
 #include "base/string_table.hpp"
 #include "objects/command_queue.hpp"
@@ -29,6 +30,31 @@
 #include "rules/players.hpp"
 
 namespace vantor {
+
+// The bytes of a chunk: written by a writer (its size counted first), read
+// by a reader, and built by hand little-endian.
+using ChunkBytes = std::vector<uint8_t>;
+inline ChunkBytes WriteChunk(int (*writer)(ByteWriter&)) {
+    ByteWriter counter;
+    const int size = writer(counter);
+    ChunkBytes bytes(static_cast<size_t>(size));
+    ByteWriter out(bytes.data(), bytes.size());
+    EXPECT_EQ(writer(out), size);
+    EXPECT_TRUE(out.ok());
+    return bytes;
+}
+inline int ReadChunk(int (*reader)(ByteReader&), const ChunkBytes& bytes) {
+    ByteReader in(bytes.data(), bytes.size());
+    return reader(in);
+}
+inline void Put16(ChunkBytes& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(ChunkBytes& b, uint32_t v) {
+    Put16(b, static_cast<uint16_t>(v));
+    Put16(b, static_cast<uint16_t>(v >> 16));
+}
 
 class DiplomacyTest : public GameDataThingTest {
   protected:

@@ -195,10 +195,8 @@ std::string FormatDiplomacyMessageText(const MessageItem& item) {
             return FormatGameText(KeyText(StringKey("DM39")).c_str(),
                                   LocalMotherLevelName().c_str());
         case kMessageCommonwealth:
-            return FormatGameText(
-                "The Mother Country has agreed to accept you into the Commonwealth! Relations "
-                "have normalized at %s, and the popular opinion on both sides now reflects that.",
-                LocalMotherLevelName().c_str());
+            return FormatGameText(KeyText(StringKey("DM40")).c_str(),
+                                  LocalMotherLevelName().c_str());
         default:
             return FormatGameText(KeyText(StringKey("DMxx")).c_str(), item.kind);
     }

@@ -46,6 +46,7 @@ class MessageTextsTest : public DiplomacyTest {
                   {"DM39", "free at %s"},
                   {"DM90", "nonsense"},
                   {"DMxx", "dispatch %d"},
+                  {"DM40", "commonwealth at %s"},
                   {"DP01", "up"},
                   {"DP02", "down"},
                   {"DP12", "%[Oppt]s %[Direction]s to %[Relation]s"},
@@ -121,8 +122,7 @@ TEST_F(MessageTextsTest, EachDiplomacyKindHasItsWords) {
         EXPECT_EQ(made, wanted);
     GetMotherRelation(0).level = 4;
     EXPECT_EQ(Text(3019, {}), "free at sovereign");
-    EXPECT_EQ(Text(3020, {}).find("The Mother Country has agreed"), 0u);
-    EXPECT_NE(Text(3020, {}).find("at sovereign,"), std::string::npos);
+    EXPECT_EQ(Text(3020, {}), "commonwealth at sovereign");
 }
 
 TEST_F(MessageTextsTest, SpyReportsByKind) {

@@ -14,30 +14,15 @@
 namespace vantor {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = ChunkBytes;
 
-Bytes WriteChunk() {
-    ByteWriter counter;
-    const int size = WriteMessages(counter);
-    Bytes bytes(static_cast<size_t>(size));
-    ByteWriter out(bytes.data(), bytes.size());
-    EXPECT_EQ(WriteMessages(out), size);
-    return bytes;
+Bytes WriteMessagesChunk() {
+    return WriteChunk(WriteMessages);
+}
+int ReadMessagesChunk(const Bytes& bytes) {
+    return ReadChunk(ReadMessages, bytes);
 }
 
-int ReadChunk(const Bytes& bytes) {
-    ByteReader in(bytes.data(), bytes.size());
-    return ReadMessages(in);
-}
-
-void Put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, static_cast<uint16_t>(v));
-    Put16(b, static_cast<uint16_t>(v >> 16));
-}
 // The newspaper part of a fresh paper but for its seed.
 void PutNewspaper(Bytes& b, uint16_t seed) {
     Put16(b, 0);
@@ -115,12 +100,12 @@ TEST_F(MessagesTest, TheChunkHasItsGoldenBytes) {
         Put32(expected, static_cast<uint32_t>(v));
     for (const int32_t v : {-1, 0, 0, 4, -1, 0, -1, 0, -1, 0})  // previous
         Put32(expected, static_cast<uint32_t>(v));
-    EXPECT_EQ(WriteChunk(), expected);
+    EXPECT_EQ(WriteMessagesChunk(), expected);
     // Read back: the same bytes again; the empty text stays empty.
-    EXPECT_EQ(ReadChunk(expected), static_cast<int>(expected.size()));
+    EXPECT_EQ(ReadMessagesChunk(expected), static_cast<int>(expected.size()));
     EXPECT_EQ(GetMessageQueue(1)->head->String(1), "");
     EXPECT_EQ(GetNewspaper().current[1].player, 1);
-    EXPECT_EQ(WriteChunk(), expected);
+    EXPECT_EQ(WriteMessagesChunk(), expected);
 }
 
 // Version 5: items without texts; version 1: no newspaper part, which keeps
@@ -137,7 +122,7 @@ TEST_F(MessagesTest, OlderVersionsRead) {
     Put32(five, 3019);
     Put16(five, 0);
     PutNewspaper(five, 55);
-    EXPECT_EQ(ReadChunk(five), static_cast<int>(five.size()));
+    EXPECT_EQ(ReadMessagesChunk(five), static_cast<int>(five.size()));
     ASSERT_EQ(MessageQueue::Count(GetMessageQueue(0)), 2);
     EXPECT_EQ(GetMessageQueue(0)->head->Int(1), 6);
     EXPECT_TRUE(GetMessageQueue(0)->head->strings.empty());
@@ -150,7 +135,7 @@ TEST_F(MessagesTest, OlderVersionsRead) {
     Put16(one, 1);
     Put32(one, 40);
     GetNewspaper().seed = 99;
-    EXPECT_EQ(ReadChunk(one), static_cast<int>(one.size()));
+    EXPECT_EQ(ReadMessagesChunk(one), static_cast<int>(one.size()));
     EXPECT_EQ(GetMessageQueue(0)->head->Int(0), 40);
     EXPECT_EQ(GetNewspaper().seed, kNewspaperResetSeed);
     EXPECT_EQ(GetNewspaper().headline, -1);
@@ -162,7 +147,7 @@ TEST_F(MessagesTest, DamagedChunksAreRefusedOrHeldToRange) {
         Bytes chunk;
         Put16(chunk, version);
         Put16(chunk, 0);
-        EXPECT_EQ(ReadChunk(chunk), -1) << version;
+        EXPECT_EQ(ReadMessagesChunk(chunk), -1) << version;
     }
     // Counts of items, integers, texts and lengths beyond the bytes left.
     std::vector<Bytes> cases(4);
@@ -185,7 +170,7 @@ TEST_F(MessagesTest, DamagedChunksAreRefusedOrHeldToRange) {
     Put16(cases[3], 50);
     cases[3].insert(cases[3].end(), {'a', 'b'});
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(ReadChunk(cases[i]), -1) << i;
+        EXPECT_EQ(ReadMessagesChunk(cases[i]), -1) << i;
     // The headline category, the leaders and the discoveries are held.
     Bytes wild;
     Put16(wild, 6);
@@ -200,7 +185,7 @@ TEST_F(MessagesTest, DamagedChunksAreRefusedOrHeldToRange) {
     for (int i = 0; i < 10; ++i)
         Put32(wild, 0);
     const uint32_t anomalies = AnomalyCount;
-    EXPECT_EQ(ReadChunk(wild), static_cast<int>(wild.size()));
+    EXPECT_EQ(ReadMessagesChunk(wild), static_cast<int>(wild.size()));
     EXPECT_EQ(AnomalyCount - anomalies, 5u);
     EXPECT_EQ(GetNewspaper().headline, 0);
     EXPECT_EQ(GetNewspaper().discoveries[1], -1);
@@ -222,7 +207,7 @@ TEST_F(MessagesTest, AZeroByteEndsAText) {
     Put16(chunk, 4);
     chunk.insert(chunk.end(), {'a', 0, 'b', 'c'});
     PutNewspaper(chunk, 1);
-    EXPECT_EQ(ReadChunk(chunk), static_cast<int>(chunk.size()));
+    EXPECT_EQ(ReadMessagesChunk(chunk), static_cast<int>(chunk.size()));
     EXPECT_EQ(GetMessageQueue(0)->head->String(0), "a");
 }
 

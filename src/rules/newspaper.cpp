@@ -405,13 +405,10 @@ std::string FormatIndependenceNews(const MessageItem& item) {
     TextVars vars;
     vars.Text("player", PlayerNameText(player));
     vars.Text("mother", NationAdjectiveText(IsPlayer(player) ? GetPlayerNationType(player) : 0));
-    const char* format =
-        item.kind == kNewsCommonwealth
-            ? "%[player]s has requested Commonwealth status from %[mother]s and %[mother]s has "
-              "granted it.  The war for Independence is over. "
-            : "%[player]s has won Independence from the country of %[mother]s. Other European "
-              "countries are treating it as a neutral nation. ";
-    return FormatTextVars(format, vars);
+    // The texts of Commonwealth and independence, in English as they were
+    // written into the game.
+    const uint32_t key = item.kind == kNewsCommonwealth ? StringKey("NWAI") : StringKey("NWAJ");
+    return FormatTextVars(KeyText(key).c_str(), vars);
 }
 
 std::string FormatCategoryNews(Newspaper& paper, bool short_form, int category) {
@@ -497,9 +494,12 @@ void BuildFrontPage(NewspaperPage& page) {
 }
 
 void BuildTitlePage(NewspaperPage& page) {
-    // Drawn from the side generator: whether a machine shows the page never
-    // moves the game's.
-    RandomState* generator = GetSideRandom();
+    // Drawn from a copy of the side generator: whether a machine shows the
+    // page moves neither the game's generator nor the side generator (which
+    // also draws the filler of a local game's saved file), so a saved game
+    // is the same with or without it.
+    RandomState copy = *GetSideRandom();
+    RandomState* generator = &copy;
     const int turn = ProcessedTurn();
     int year = turn + kNewsYear;
     if (turn > kLastYearTurn) year = kNewsYear + 1 + Draw(generator, kLastYearTurn);

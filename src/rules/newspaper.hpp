@@ -6,7 +6,7 @@
 // of every turn after the first, worded from the last processing's news
 // with choices from its own text generator (seeded from a saved seed, so
 // every machine shows the same page), and the title page while a turn is
-// processed, drawn from the side generator.
+// processed, drawn from a copy of the side generator.
 //
 // The pages are worded here; the screens only lay them out: a page builder
 // asks its page, through NewspaperPage, whether a column is full and hands
@@ -123,7 +123,8 @@ void AddColumnText(NewspaperPage& page, int column, const std::string& text, int
 
 // The front page (columns 1 to 3) from the news of the last processing.
 void BuildFrontPage(NewspaperPage& page);
-// The title page (columns 1 to 4) with facts of the current year.
+// The title page (columns 1 to 4) with facts of the current year; neither
+// the game's generator nor the side generator moves.
 void BuildTitlePage(NewspaperPage& page);
 // The header's two labels: the people of the new continent, the year.
 std::string NewspaperPopulationText();

@@ -92,6 +92,8 @@ class NewspaperTest : public DiplomacyTest {
                   {"NWAB", "%[colony]s repelled. "},
                   {"NWAC", "%[colony]s stood. "},
                   {"NWAD", "%[colony]s overrun. "},
+                  {"NWAJ", "%[player]s left %[mother]s. "},
+                  {"NWAI", "%[player]s stays with %[mother]s. "},
                   {"NUMA", "no"},
                   {"NUMB", "one"},
                   {"NUMD", "three"},
@@ -318,9 +320,7 @@ TEST_F(NewspaperTest, TheNewsOfATurn) {
     EXPECT_EQ(third[0].headline, "Frontier");
     EXPECT_EQ(third[0].body, "\n  Aldorian beat Brevonian. Westhaven fell. ");
     EXPECT_EQ(third[1].headline, "");
-    EXPECT_EQ(third[1].body,
-              "\n  P2 has won Independence from the country of Castellan. Other European "
-              "countries are treating it as a neutral nation. ");
+    EXPECT_EQ(third[1].body, "\n  P2 left Castellan. ");
 }
 
 TEST_F(NewspaperTest, BattlesAreToldBySide) {
@@ -364,13 +364,16 @@ TEST_F(NewspaperTest, AFinishedGameShowsItsLeader) {
     game_->SetGameOver(0);
 }
 
-TEST_F(NewspaperTest, TheTitlePageDrawsFromTheSideGenerator) {
+TEST_F(NewspaperTest, TheTitlePageMovesNeitherGenerator) {
     game_->SetProcessedTurn(0);
     const RandomState game_before = *GetGameRandom();
+    const RandomState side_before = *GetSideRandom();
     RecordingPage page;
     BuildTitlePage(page);
     EXPECT_EQ(GetGameRandom()->w0, game_before.w0);
     EXPECT_EQ(GetGameRandom()->w1, game_before.w1);
+    EXPECT_EQ(GetSideRandom()->w0, side_before.w0);
+    EXPECT_EQ(GetSideRandom()->w1, side_before.w1);
     ASSERT_EQ(page.In(1).size(), 1u);
     ASSERT_EQ(page.In(4).size(), 2u);
     EXPECT_NE(page.In(1)[0].headline, page.In(4)[0].headline);
@@ -381,6 +384,7 @@ TEST_F(NewspaperTest, TheTitlePageDrawsFromTheSideGenerator) {
     // After turn 93 a year between 1493 and 1585: here 1530 or none.
     game_->SetProcessedTurn(200);
     for (int i = 0; i < 30; ++i) {
+        NextRandom(GetSideRandom());
         RecordingPage later;
         BuildTitlePage(later);
         for (const auto& a : later.In(1))
