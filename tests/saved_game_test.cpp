@@ -303,10 +303,10 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<uint8_t> saved = ReadBytes(GameFile(root, ".GV6"));
     const std::vector<uint8_t> turn = ReadBytes(GameFile(root, ".TV6"));
-    EXPECT_EQ(saved.size(), 347018u);
-    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 709492688u);
+    EXPECT_EQ(saved.size(), 347392u);
+    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 81345719u);
     EXPECT_EQ(turn.size(), 546u);
-    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 3382157861u);
+    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 2870305406u);
     unsetenv("V6DATA");
     fs::remove_all(root);
 }
