@@ -266,10 +266,10 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<uint8_t> saved = ReadBytes(GameFile(root, ".GV6"));
     const std::vector<uint8_t> turn = ReadBytes(GameFile(root, ".TV6"));
-    EXPECT_EQ(saved.size(), 347022u);
-    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 3026207269u);
+    EXPECT_EQ(saved.size(), 347396u);
+    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 2993318003u);
     EXPECT_EQ(turn.size(), 546u);
-    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 2975523325u);
+    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 514129179u);
     unsetenv("V6DATA");
     fs::remove_all(root);
 }

@@ -1,11 +1,10 @@
 // Placeholder until the computer players are built: they keep no state, so
-// their saved-game section is empty and their turn steps do nothing.
+// their saved-game section is empty and their colony step does nothing.
 #include "ai/computer_players.hpp"
 
 namespace vantor {
 
 void ResetAI() {}
-void PlanCurrentDiplomacy() {}
 void RunAutocolony(int32_t) {}
 int WriteAIState(ByteWriter&) {
     return 0;

@@ -57,15 +57,14 @@ int ApplyFederationCommand(int mode, uint8_t* command);
 int ApplyAgreementAddCommand(int mode, uint8_t* command);
 int ApplyAgreementCancelCommand(int mode, uint8_t* command);
 int ApplyAgreementAnswerCommand(int mode, uint8_t* command);
+// Espionage (rules/espionage.cpp).
+int ApplySpyMissionCommand(int mode, uint8_t* command);
 
 // Battles (battle/).
 int ApplyAttackCommand(int mode, uint8_t* command);
 int ApplyBattleResultCommand(int mode, uint8_t* command);
 int ApplyCrownExpeditionCommand(int mode, uint8_t* command);
 int ApplyRevealCommand(int mode, uint8_t* command);
-
-// Screens and dialogs (screens/).
-int ApplySpyMissionCommand(int mode, uint8_t* command);
 
 // Computer players (ai/).
 int ApplyAIStateCommand(int mode, uint8_t* command);

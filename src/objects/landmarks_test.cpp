@@ -375,12 +375,12 @@ TEST_F(LandmarksTest, NamingInTheEndOfTurnRun) {
     EXPECT_EQ(posted[0].player, 1);
     EXPECT_EQ(posted[0].kind, kMessageLandmarkNamed);
     EXPECT_EQ(posted[0].texts, std::vector<std::string>{"Orla Peak"});
-    EXPECT_EQ(posted[1].player, -1);
-    EXPECT_EQ(posted[1].kind, kNewsLandmarkNamed);
-    EXPECT_EQ(posted[1].ints, std::vector<int32_t>{peak});
-    EXPECT_EQ(posted[2].player, 2);
-    EXPECT_EQ(posted[2].kind, kMessageLandmarkTaken);
-    EXPECT_EQ(posted[2].texts, (std::vector<std::string>{"Mount Bell", "Orla", "Orla Peak"}));
+    EXPECT_EQ(posted[1].player, 2);
+    EXPECT_EQ(posted[1].kind, kMessageLandmarkTaken);
+    EXPECT_EQ(posted[1].texts, (std::vector<std::string>{"Mount Bell", "Orla", "Orla Peak"}));
+    EXPECT_EQ(posted[2].player, -1);
+    EXPECT_EQ(posted[2].kind, kNewsLandmarkNamed);
+    EXPECT_EQ(posted[2].ints, std::vector<int32_t>{peak});
 }
 
 TEST_F(LandmarksTest, NamingGrowsTheExplorationAbility) {

@@ -539,14 +539,15 @@ TEST_F(TradeAgreementsTest, TheTurnPostsTheProposalMessages) {
     Answer(1, answered, other_->GetId(), 1);
     ClearPostedMessages();
     AgreementTable::RunTurn();
+    // The queues are listed player by player.
     const std::vector<PostedMessage>& posted = GetPostedMessages();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].player, 1);
-    EXPECT_EQ(posted[0].kind, kMessageTradeProposal);
-    EXPECT_EQ(posted[0].ints, std::vector<int32_t>{waiting});
-    EXPECT_EQ(posted[1].player, 0);
-    EXPECT_EQ(posted[1].kind, kMessageTradeReported);
-    EXPECT_EQ(posted[1].ints, std::vector<int32_t>{answered});
+    EXPECT_EQ(posted[0].player, 0);
+    EXPECT_EQ(posted[0].kind, kMessageTradeReported);
+    EXPECT_EQ(posted[0].ints, std::vector<int32_t>{answered});
+    EXPECT_EQ(posted[1].player, 1);
+    EXPECT_EQ(posted[1].kind, kMessageTradeProposal);
+    EXPECT_EQ(posted[1].ints, std::vector<int32_t>{waiting});
 }
 
 // --- pruning, marks, queries ---

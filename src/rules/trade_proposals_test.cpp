@@ -59,16 +59,18 @@ TEST_F(TradeProposalsTest, MessagesGoToThePartnerWhileWaitingThenToTheProposer) 
     const int32_t reported = Add(tradeTributeBarter, kAgreementReported);
     Add(tradeMotherSell, 0);
     EXPECT_EQ(PostTradeProposalMessages(), 4);
+    // The queues are listed player by player, each in the order posted.
     const std::vector<PostedMessage>& posted = GetPostedMessages();
     ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[0].player, 1);
-    EXPECT_EQ(posted[0].kind, kMessageTradeProposal);
-    EXPECT_EQ(posted[0].ints, std::vector<int32_t>{waiting});
+    EXPECT_EQ(posted[0].player, 0);
+    EXPECT_EQ(posted[0].kind, kMessageTradeAnswered);
+    EXPECT_EQ(posted[0].ints, std::vector<int32_t>{answered});
     EXPECT_EQ(posted[1].player, 0);
-    EXPECT_EQ(posted[1].kind, kMessageTradeAnswered);
-    EXPECT_EQ(posted[1].ints, std::vector<int32_t>{answered});
-    EXPECT_EQ(posted[2].kind, kMessageTradeReported);
-    EXPECT_EQ(posted[2].ints, std::vector<int32_t>{reported});
+    EXPECT_EQ(posted[1].kind, kMessageTradeReported);
+    EXPECT_EQ(posted[1].ints, std::vector<int32_t>{reported});
+    EXPECT_EQ(posted[2].player, 1);
+    EXPECT_EQ(posted[2].kind, kMessageTradeProposal);
+    EXPECT_EQ(posted[2].ints, std::vector<int32_t>{waiting});
 }
 
 TEST_F(TradeProposalsTest, ProposalTextsSetTheirVariables) {

@@ -31,6 +31,7 @@
 #include "objects/unit_levels.hpp"
 #include "rules/advisor_flags.hpp"
 #include "rules/diplomacy.hpp"
+#include "rules/diplomacy_turn.hpp"
 #include "rules/game_header.hpp"
 #include "rules/messages.hpp"
 #include "rules/players.hpp"

@@ -335,12 +335,19 @@ TEST_F(GameFilesTest, OlderMarkerEmptiesThePlayerTableAndNeedsPlayers) {
     EXPECT_EQ(Game()->GetPlayerCount(), 0);
     EXPECT_EQ(GetPlayerTable().entries[2].slotIndex, kNoPlayerSlot);
 
-    // With one, the table holds just that player.
+    // With one, the table holds just that player. The entry comes first, so
+    // that the sections sized by the players read the sizes they were
+    // written with.
     SetPlayerName(2, "Someone");
     const PlayerEntry entry = GetPlayerTable().entries[2];
     std::vector<uint8_t> encoded(kPlayerEntrySize);
     EncodePlayerEntry(entry, encoded.data());
-    bytes = Complete({ChunkBytes("PLYR", encoded)});
+    std::vector<std::vector<uint8_t>> parts;
+    for (const Chunk& chunk : SavedChunks()) {
+        parts.push_back(ChunkBytes(chunk.tag, chunk.data));
+        if (parts.size() == 1) parts.push_back(ChunkBytes("PLYR", encoded));
+    }
+    bytes = Join(parts);
     std::memcpy(bytes.data(), "GAM ", 4);
     EXPECT_EQ(ReadV6Bytes(bytes), 0);
     EXPECT_STREQ(GetPlayerTable().entries[2].name, "Someone");
@@ -438,8 +445,14 @@ TEST_F(GameFilesTest, EveryChunkThisVersionWritesIsRequired) {
             if (i != drop) parts.push_back(ChunkBytes(chunks[i].tag, chunks[i].data));
         EXPECT_EQ(ReadV6Bytes(Join(parts)), 1) << chunks[drop].tag;
     }
-    // The older diplomacy chunk stands in for the current one.
-    EXPECT_EQ(ReadV6Bytes(Replaced("DIPn", ChunkBytes("DIPL"))), 0);
+    // The older diplomacy chunk stands in for the current one: the same
+    // relations followed by the mother countries and the messages.
+    std::vector<uint8_t> legacy = FindChunk(chunks, "DIPn")->data;
+    for (const char* tag : {"MOTH", "MESS"}) {
+        const std::vector<uint8_t>& data = FindChunk(chunks, tag)->data;
+        legacy.insert(legacy.end(), data.begin(), data.end());
+    }
+    EXPECT_EQ(ReadV6Bytes(Replaced("DIPn", ChunkBytes("DIPL", legacy))), 0);
 }
 
 TEST_F(GameFilesTest, TurnFileKeepsRunsOfCommandsInOrder) {
