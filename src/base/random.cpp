@@ -12,10 +12,16 @@ RandomState g_game_random;
 RandomState g_side_random;
 int g_traced_calls = 0;
 
+// The register step without a branch: the bit shifted out selects the
+// feedback through a mask of all ones or all zeros.
+constexpr uint32_t Step(uint32_t word) {
+    return (word >> 1) ^ (kFeedback & (0u - (word & 1u)));
+}
+
 }  // namespace
 
 uint32_t StepRandom(uint32_t word) {
-    const uint32_t stepped = (word & 1u) != 0 ? (word >> 1) ^ kFeedback : word >> 1;
+    const uint32_t stepped = Step(word);
     if (stepped == 0) CountAnomaly();
     return stepped;
 }
@@ -34,13 +40,20 @@ uint32_t NextRandom(RandomState* state) {
         CountAnomaly();
         return 0;
     }
-    state->w0 = StepRandom(state->w0);
-    state->w1 = StepRandom(state->w1);
-    state->w1 = StepRandom(state->w1);
-    state->w0 = StepRandom(state->w0);
-    const uint32_t a = state->w0;
-    state->w1 = StepRandom(state->w1);
-    const uint32_t b = state->w1;
+    // w0 steps twice and w1 three times; the two chains are independent, so
+    // only their order within each word matters. A step that lands on 0 is
+    // counted as StepRandom counts it (rare: the check stays off the path).
+    const uint32_t a1 = Step(state->w0);
+    const uint32_t a = Step(a1);
+    const uint32_t b1 = Step(state->w1);
+    const uint32_t b2 = Step(b1);
+    const uint32_t b = Step(b2);
+    state->w0 = a;
+    state->w1 = b;
+    const uint32_t zeros =
+        static_cast<uint32_t>(a1 == 0) + (a == 0) + (b1 == 0) + (b2 == 0) + (b == 0);
+    if (zeros != 0) [[unlikely]]
+        CountAnomaly(zeros);
     return (a << 1) ^ b;
 }
 

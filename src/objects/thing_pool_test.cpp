@@ -114,7 +114,9 @@ TEST_F(ThingListTest, AFullListRefusesAndAHoleIsReused) {
     EXPECT_EQ(GetThingCount(), kThingSlots);
     EXPECT_EQ(LookupThing(9000), nullptr);
 
-    GetThingList()[10] = {kThingHole, nullptr};
+    MakeThingListHole(10);
+    EXPECT_EQ(GetThingList()[10].id, kThingHole);
+    EXPECT_EQ(LookupThing(11), nullptr);
     EXPECT_EQ(RegisterThing(t[kThingSlots], 9000, kKindUnit), 9000);
     EXPECT_EQ(GetThingList()[10].thing, t[kThingSlots]);
     EXPECT_EQ(GetThingCount(), kThingSlots);
@@ -197,7 +199,7 @@ TEST_F(ThingListTest, FiltersSelectByKindAndSkipHoles) {
     RegisterThing(t[3], 4, kKindStore);
     RegisterThing(t[4], 5, kKindUnit);
     RegisterThing(t[5], 6, kKindUnit);
-    GetThingList()[5] = {kThingHole, nullptr};
+    MakeThingListHole(5);
     const auto visit = [](int filter) {
         std::vector<int32_t> ids;
         int cursor = 0;
