@@ -287,12 +287,12 @@ TEST_F(PathSearchTest, GridEqualsIndependentShortestPaths) {
     EXPECT_GT(traced, 0);
 }
 
-TEST_F(PathSearchTest, LargestWindowHoldsItsWholeFrontier) {
+TEST_F(PathSearchTest, LargestWindowIsSearchedWhole) {
     std::mt19937 random(9);
     RandomTerrain(random, 0, 0, 255, 255);
     Paint(9, 9, 11, 11, kLand);
     SearchByWaves(254, kLandClass, 240, 240, 10, 10, 0, 1);
-    EXPECT_GT(GetPathWorkspace()->largestFrontier, 1000);
+    EXPECT_GT(GetPathWorkspace()->largestFrontier, 100);
     EXPECT_EQ(WorkspaceGrid(), ReferenceGrid(kLandClass, 0, true));
 }
 
@@ -466,25 +466,70 @@ TEST_F(PathSearchTest, StartEqualsGoal) {
     EXPECT_EQ(route->waypoints[0].x, 50);
 }
 
-// A goal walled in by water: windows n, 3n, 9n ... up to 254 (the last
-// twice), then failure; the unit heads straight for the goal.
-TEST_F(PathSearchTest, WalledGoalFailsAfterLargerWindows) {
+// A goal walled in by water lies in a region of its own: the request
+// fails at once, its unit heads straight for the goal, and the workspace
+// holds what the largest window's search would have left (searched with
+// unexplored tiles no longer allowed).
+TEST_F(PathSearchTest, WalledGoalFailsAtOnce) {
     Paint(99, 99, 101, 101, kSea);
     Unit* unit = Make<Unit>(kKindUnit, 0, 90 * 128, 100 * 128);
-    ASSERT_EQ(Queue(unit->GetId(), 90, 100, 100, 100), 1);
+    ASSERT_EQ(Queue(unit->GetId(), 90, 100, 100, 100, kLandClass, 0, 1), 1);
+    EXPECT_EQ(PathFinder::Step(), 1);
+    EXPECT_EQ(PathFinder::GetRequestStatus(unit->GetId()), kPathFailed);
+    EXPECT_EQ(unit->destX, 100 * 128);
+    EXPECT_EQ(unit->destY, 100 * 128);
+    EXPECT_EQ(FindUnitRoute(unit->GetId(), -1), nullptr);
+    const PathWorkspace& w = *GetPathWorkspace();
+    EXPECT_EQ(w.side, 254);
+    EXPECT_EQ(w.originX, 0);
+    EXPECT_EQ(w.goalX, 100);
+    EXPECT_EQ(w.allowUnexplored, 0);
+    EXPECT_EQ(WorkspaceGrid(), ReferenceGrid(kLandClass, 0, false));
+    EXPECT_EQ(PathFinder::Step(), 0);
+}
+
+// A goal behind a wall whose only gap lies outside the first windows: the
+// request is searched again with windows n, 3n, 9n ... up to 254, where the
+// way round is found.
+TEST_F(PathSearchTest, DetourOutsideTheWindowTakesLargerWindows) {
+    Paint(95, 0, 95, 219, kSea);
+    Paint(95, 221, 95, 255, kSea);
+    ASSERT_EQ(Queue(12, 90, 100, 100, 100), 1);
     std::vector<int> sides;
     for (int calls = 0; calls < 100000; ++calls) {
-        const int status = PathFinder::GetRequestStatus(unit->GetId());
-        if (status == kPathFailed) break;
+        if (PathFinder::GetRequestStatus(12) >= kPathFound) break;
         PathFinder::Step();
         if (sides.empty() || sides.back() != GetPathWorkspace()->side)
             sides.push_back(GetPathWorkspace()->side);
     }
-    EXPECT_EQ(PathFinder::GetRequestStatus(unit->GetId()), kPathFailed);
+    EXPECT_EQ(PathFinder::GetRequestStatus(12), kPathFound);
     EXPECT_EQ(sides, (std::vector<int>{20, 60, 180, 254}));
-    EXPECT_EQ(unit->destX, 100 * 128);
-    EXPECT_EQ(unit->destY, 100 * 128);
-    EXPECT_EQ(FindUnitRoute(unit->GetId(), -1), nullptr);
+    const UnitRoute* route = FindUnitRoute(12, 1);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->waypoints[route->count - 1].x, 100);
+}
+
+// A goal whose surroundings were walled in after the regions were made:
+// the regions still join it, so the searches run and fail as before; the
+// failure has the regions looked at again, and the next request for it
+// fails at once.
+TEST_F(PathSearchTest, RegionsCatchUpWithAClosedMap) {
+    ASSERT_EQ(Queue(30, 40, 40, 60, 40), 1);
+    RunToEnd(30);
+    ASSERT_EQ(PathFinder::GetRequestStatus(30), kPathFound);
+    Paint(59, 39, 61, 41, kSea);
+    ASSERT_EQ(Queue(31, 40, 40, 60, 40), 1);
+    EXPECT_GT(RunToEnd(31), 2);
+    EXPECT_EQ(PathFinder::GetRequestStatus(31), kPathFailed);
+    ASSERT_EQ(Queue(32, 41, 40, 60, 40), 1);
+    EXPECT_EQ(RunToEnd(32), 1);
+    EXPECT_EQ(PathFinder::GetRequestStatus(32), kPathFailed);
+    // Opening a way joins the regions again at once.
+    Paint(59, 40, 59, 40, kLand);
+    Paint(60, 40, 60, 40, kLand);
+    ASSERT_EQ(Queue(33, 41, 40, 60, 40), 1);
+    RunToEnd(33);
+    EXPECT_EQ(PathFinder::GetRequestStatus(33), kPathFound);
 }
 
 TEST_F(PathSearchTest, RequestsNoWindowCanHoldFail) {

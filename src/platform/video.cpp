@@ -2,6 +2,15 @@
 // a resizable window that shows the frame scaled by the largest whole factor
 // that fits, centred on black. The frame and the DAC exist without a window,
 // so drawing works before the window opens and in runs that never open it.
+//
+// A presentation converts only the areas of the frame marked as changed,
+// through the palette into a texture in the window's own pixel format, and
+// uploads only those. Where the renderer keeps its output between
+// presentations (the software renderer) only those areas are copied to it;
+// elsewhere the whole texture is copied, which the graphics hardware does
+// for next to nothing. The borders around the scaled frame are drawn only
+// when the output was drawn whole. A palette change, a new window size or
+// too many separate areas mean a whole presentation.
 #include "platform/video.hpp"
 
 #include <SDL.h>
@@ -34,6 +43,10 @@ bool video_started = false;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+SDL_PixelFormat* texture_format = nullptr;
+// The renderer's output keeps what was drawn into it from one presentation
+// to the next, so a presentation may redraw only parts of it.
+bool output_kept = false;
 Clock::time_point last_present{};
 const Clock::time_point clock_origin = Clock::now();
 
@@ -43,6 +56,33 @@ struct Layout {
     int x = 0;
     int y = 0;
 };
+
+// An area of the frame: [x0, x1) x [y0, y1).
+struct FrameArea {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+};
+
+// The areas changed since the last presentation. Overlapping or touching
+// areas are merged when the merged area covers no more than the two did, so
+// a row drawn pixel by pixel stays one area; past kMaxDirtyAreas the whole
+// frame counts as changed.
+constexpr int kMaxDirtyAreas = 128;
+FrameArea dirty_areas[kMaxDirtyAreas];
+int dirty_count = 0;
+bool whole_frame_dirty = true;
+
+// The palette in the texture's pixel format, made again after a change of
+// the DAC; a change means every pixel must be converted again.
+uint32_t texture_colours[kPaletteEntries];
+bool palette_changed = true;
+// The whole output must be drawn again: a new window, lost contents.
+bool repaint = true;
+// The output size of the last presentation.
+int presented_width = -1;
+int presented_height = -1;
 
 // The window's scale at opening: VANTOR_SCALE when it holds a whole factor,
 // else the largest factor up to kMaxScale whose window fits the desktop.
@@ -90,26 +130,63 @@ void WindowRatio(int* out_w, int* out_h, int* win_w, int* win_h) {
     }
 }
 
-void WriteFrameToTexture() {
-    uint32_t colours[kPaletteEntries];
+int64_t AreaOf(const FrameArea& a) {
+    return int64_t{std::max(a.x1 - a.x0, 0)} * std::max(a.y1 - a.y0, 0);
+}
+
+bool Contains(const FrameArea& outer, const FrameArea& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+           outer.y1 >= inner.y1;
+}
+
+// Overlapping or sharing an edge.
+bool Meet(const FrameArea& a, const FrameArea& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+FrameArea Union(const FrameArea& a, const FrameArea& b) {
+    return FrameArea{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                     std::max(a.y1, b.y1)};
+}
+
+void ForgetDirtyAreas() {
+    dirty_count = 0;
+    whole_frame_dirty = false;
+}
+
+void UpdateTextureColours() {
     for (int i = 0; i < kPaletteEntries; ++i) {
-        uint32_t r = ExpandDacComponent(dac[i * 3]);
-        uint32_t g = ExpandDacComponent(dac[i * 3 + 1]);
-        uint32_t b = ExpandDacComponent(dac[i * 3 + 2]);
-        colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        texture_colours[i] =
+            SDL_MapRGB(texture_format, ExpandDacComponent(dac[i * 3]),
+                       ExpandDacComponent(dac[i * 3 + 1]), ExpandDacComponent(dac[i * 3 + 2]));
     }
+}
+
+void ExpandRow(const uint8_t* source, uint32_t* target, int count) {
+    const uint32_t* colours = texture_colours;
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        target[x] = colours[source[x]];
+        target[x + 1] = colours[source[x + 1]];
+        target[x + 2] = colours[source[x + 2]];
+        target[x + 3] = colours[source[x + 3]];
+    }
+    for (; x < count; ++x)
+        target[x] = colours[source[x]];
+}
+
+// Converts an area of the frame through the palette into the texture.
+void ConvertArea(const FrameArea& area) {
+    const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
     void* target = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) {
+    if (SDL_LockTexture(texture, &rect, &target, &pitch) != 0) {
         return;
     }
-    for (int y = 0; y < kFrameHeight; ++y) {
+    for (int y = area.y0; y < area.y1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
-                                                static_cast<size_t>(y) * pitch);
-        const uint8_t* source = frame_pixels + static_cast<size_t>(y) * kFramePitch;
-        for (int x = 0; x < kFrameWidth; ++x) {
-            row[x] = colours[source[x]];
-        }
+                                                static_cast<size_t>(y - area.y0) * pitch);
+        ExpandRow(frame_pixels + static_cast<size_t>(y) * kFramePitch + area.x0, row, rect.w);
     }
     SDL_UnlockTexture(texture);
 }
@@ -123,16 +200,107 @@ Layout CurrentLayout() {
     return layout;
 }
 
-// Draws the frame, scaled and centred on black, into the renderer's back
-// buffer.
-void RenderFrame() {
-    WriteFrameToTexture();
-    Layout layout = CurrentLayout();
+SDL_Rect ScaledArea(const Layout& layout, const FrameArea& area) {
+    return SDL_Rect{layout.x + area.x0 * layout.scale, layout.y + area.y0 * layout.scale,
+                    (area.x1 - area.x0) * layout.scale, (area.y1 - area.y0) * layout.scale};
+}
+
+// Fills the parts of the output around the scaled frame with black.
+void DrawBorders(const Layout& layout, int width, int height) {
+    const int left = layout.x;
+    const int top = layout.y;
+    const int right = layout.x + kFrameWidth * layout.scale;
+    const int bottom = layout.y + kFrameHeight * layout.scale;
+    SDL_Rect borders[4];
+    int count = 0;
+    if (top > 0) borders[count++] = SDL_Rect{0, 0, width, top};
+    if (bottom < height) borders[count++] = SDL_Rect{0, bottom, width, height - bottom};
+    const int band_top = std::max(top, 0);
+    const int band_height = std::min(bottom, height) - band_top;
+    if (band_height > 0) {
+        if (left > 0) borders[count++] = SDL_Rect{0, band_top, left, band_height};
+        if (right < width) borders[count++] = SDL_Rect{right, band_top, width - right, band_height};
+    }
+    if (count == 0) return;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_Rect destination{layout.x, layout.y, kFrameWidth * layout.scale,
-                         kFrameHeight * layout.scale};
-    SDL_RenderCopy(renderer, texture, nullptr, &destination);
+    SDL_RenderFillRects(renderer, borders, count);
+}
+
+// Brings the texture and the renderer's back buffer up to date with the
+// frame; false when nothing changed since the last presentation.
+bool RenderFrame() {
+    int width = 0;
+    int height = 0;
+    OutputSize(&width, &height);
+    if (width != presented_width || height != presented_height) repaint = true;
+    const bool whole = repaint || palette_changed || whole_frame_dirty;
+    if (!whole && dirty_count == 0) return false;
+    if (palette_changed) UpdateTextureColours();
+    Layout layout;
+    ComputeLayout(width, height, &layout.scale, &layout.x, &layout.y);
+    if (whole) {
+        ConvertArea(FrameArea{0, 0, kFrameWidth, kFrameHeight});
+    } else {
+        for (int i = 0; i < dirty_count; ++i)
+            ConvertArea(dirty_areas[i]);
+    }
+    if (output_kept && !whole) {
+        for (int i = 0; i < dirty_count; ++i) {
+            const FrameArea& area = dirty_areas[i];
+            const SDL_Rect source{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+            const SDL_Rect destination = ScaledArea(layout, area);
+            SDL_RenderCopy(renderer, texture, &source, &destination);
+        }
+    } else {
+        DrawBorders(layout, width, height);
+        const SDL_Rect destination = ScaledArea(layout, FrameArea{0, 0, kFrameWidth, kFrameHeight});
+        SDL_RenderCopy(renderer, texture, nullptr, &destination);
+    }
+    ForgetDirtyAreas();
+    palette_changed = false;
+    repaint = false;
+    presented_width = width;
+    presented_height = height;
+    return true;
+}
+
+// A texture format the palette converts into directly: the window's own
+// when it is a plain format of four 8-bit channels.
+Uint32 TextureFormatFor(SDL_Window* target) {
+    const Uint32 format = SDL_GetWindowPixelFormat(target);
+    if (format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(format) &&
+        SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+        SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888) {
+        return format;
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The streaming texture the frame is converted into, with blending off so
+// that copying it is a plain copy; false on failure.
+bool CreateFrameTexture() {
+    Uint32 format = TextureFormatFor(window);
+    texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kFrameWidth, kFrameHeight);
+    if (texture == nullptr && format != SDL_PIXELFORMAT_ARGB8888) {
+        format = SDL_PIXELFORMAT_ARGB8888;
+        texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
+                                    kFrameHeight);
+    }
+    if (texture == nullptr) {
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    texture_format = SDL_AllocFormat(format);
+    if (texture_format == nullptr) {
+        return false;
+    }
+    SDL_RendererInfo info;
+    output_kept =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    palette_changed = true;
+    repaint = true;
+    return true;
 }
 
 }  // namespace
@@ -204,11 +372,7 @@ bool OpenWindow(const char* title) {
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (renderer != nullptr) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kFrameWidth, kFrameHeight);
-    }
-    if (renderer == nullptr || texture == nullptr) {
+    if (renderer == nullptr || !CreateFrameTexture()) {
         CloseWindow();
         return false;
     }
@@ -218,6 +382,10 @@ bool OpenWindow(const char* title) {
 }
 
 void CloseWindow() {
+    if (texture_format != nullptr) {
+        SDL_FreeFormat(texture_format);
+        texture_format = nullptr;
+    }
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -246,7 +414,11 @@ void WriteDacEntries(const uint8_t* rgb, int first, int count) {
     }
     count = std::min(count, kPaletteEntries - first);
     for (int i = 0; i < count * 3; ++i) {
-        dac[first * 3 + i] = rgb[i] & 63;
+        const uint8_t value = rgb[i] & 63;
+        if (dac[first * 3 + i] != value) {
+            dac[first * 3 + i] = value;
+            palette_changed = true;
+        }
     }
 }
 
@@ -258,13 +430,56 @@ void ReadDacEntries(uint8_t* rgb, int first, int count) {
     std::memcpy(rgb, dac + first * 3, static_cast<size_t>(count) * 3);
 }
 
+void MarkFrameDirty(int x0, int y0, int x1, int y1) {
+    FrameArea area{std::max(x0, 0), std::max(y0, 0), std::min(x1, kFrameWidth),
+                   std::min(y1, kFrameHeight)};
+    if (whole_frame_dirty || area.x0 >= area.x1 || area.y0 >= area.y1) {
+        return;
+    }
+    // After each merge the search starts again: the grown area may now meet
+    // areas it missed before.
+    for (int i = 0; i < dirty_count;) {
+        const FrameArea& known = dirty_areas[i];
+        if (Contains(known, area)) {
+            return;
+        }
+        if (Meet(known, area)) {
+            const FrameArea merged = Union(known, area);
+            if (AreaOf(known) + AreaOf(area) >= AreaOf(merged)) {
+                area = merged;
+                dirty_areas[i] = dirty_areas[--dirty_count];
+                i = 0;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (dirty_count == kMaxDirtyAreas) {
+        whole_frame_dirty = true;
+        return;
+    }
+    dirty_areas[dirty_count++] = area;
+}
+
+void MarkWholeFrameDirty() {
+    whole_frame_dirty = true;
+}
+
 void PresentFrame() {
     last_present = Clock::now();
     if (window == nullptr) {
+        // Nothing shows the frame: the window shows all of it when it opens.
+        ForgetDirtyAreas();
         return;
     }
-    RenderFrame();
-    SDL_RenderPresent(renderer);
+    if (RenderFrame()) {
+        SDL_RenderPresent(renderer);
+    }
+}
+
+void RepaintWindow() {
+    repaint = true;
+    PresentFrame();
 }
 
 void PresentIfDue() {
@@ -326,17 +541,38 @@ void ToggleFullscreen() {
     }
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    PresentFrame();
+    RepaintWindow();
 }
 
-// Renders the frame as a presentation would and reads back one pixel of the
-// output at (x, y) as 0xRRGGBB (the back buffer, since a presented one may be
-// gone); false without a window. For tests.
+bool GetOutputSize(int* width, int* height) {
+    if (renderer == nullptr) {
+        return false;
+    }
+    OutputSize(width, height);
+    return true;
+}
+
+bool ReadPresentedImage(uint32_t* rgb, int width, int height) {
+    int out_w = 0;
+    int out_h = 0;
+    if (rgb == nullptr || !GetOutputSize(&out_w, &out_h) || out_w != width || out_h != height) {
+        return false;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, rgb, width * 4) != 0) {
+        return false;
+    }
+    for (int i = 0; i < width * height; ++i) {
+        rgb[i] &= 0xFFFFFFu;
+    }
+    return true;
+}
+
+// One pixel of what the last presentation left in the output at (x, y), as
+// 0xRRGGBB; false without a window. For tests.
 bool ReadPresentedPixel(int x, int y, uint32_t* rgb) {
     if (renderer == nullptr || rgb == nullptr) {
         return false;
     }
-    RenderFrame();
     SDL_Rect rect{x, y, 1, 1};
     uint32_t pixel = 0;
     if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) {
