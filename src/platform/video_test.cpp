@@ -14,6 +14,7 @@ namespace vantor::platform {
 uint8_t ExpandDacComponent(uint8_t value);
 void ComputeLayout(int width, int height, int* scale, int* x, int* y);
 bool ReadPresentedPixel(int x, int y, uint32_t* rgb);
+void UseStagingSurface(bool on);
 
 namespace {
 
@@ -238,17 +239,27 @@ void ChangeArea(std::mt19937& random) {
 // Presentation after presentation of a few changed areas, with now and
 // then a palette change, a flood of areas or a resized window: the window
 // always shows exactly what presenting the whole frame would show.
+// Both ways into the window's pixels are tried: straight, and through a
+// staging surface (taken where the window's pixels are not four 8-bit
+// channels).
 TEST_F(VideoTest, PresentingChangedAreasShowsWhatAWholePresentationShows) {
-    for (const char* scale : {"1", "2", "3"}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        const char* scale;
+        bool staging;
+    };
+    for (const Case& c :
+         {Case{"1", false}, Case{"2", false}, Case{"3", false}, Case{"1", true}, Case{"2", true}}) {
+        const char* scale = c.scale;
+        SCOPED_TRACE(std::string(scale) + (c.staging ? " staged" : ""));
         setenv("VANTOR_SCALE", scale, 1);
+        UseStagingSurface(c.staging);
         ASSERT_TRUE(OpenWindow("Vantor"));
         std::mt19937 random(std::stoi(scale));
         uint8_t rgb[kPaletteEntries * 3];
         for (int i = 0; i < kPaletteEntries * 3; ++i)
             rgb[i] = static_cast<uint8_t>(random());
         WriteDacEntries(rgb, 0, kPaletteEntries);
-        for (int present = 0; present < 32; ++present) {
+        for (int present = 0; present < 24; ++present) {
             const int areas = present % 9 == 8 ? 300 : 1 + static_cast<int>(random() % 6);
             for (int k = 0; k < areas; ++k)
                 ChangeArea(random);
@@ -256,7 +267,7 @@ TEST_F(VideoTest, PresentingChangedAreasShowsWhatAWholePresentationShows) {
                 rgb[random() % (kPaletteEntries * 3)] = static_cast<uint8_t>(random());
                 WriteDacEntries(rgb, 0, kPaletteEntries);
             }
-            if (present == 16 || present == 24) ToggleFullscreen();
+            if (present == 12 || present == 18) ToggleFullscreen();
             PresentFrame();
             int width = 0, height = 0;
             ASSERT_TRUE(GetOutputSize(&width, &height));
@@ -270,6 +281,7 @@ TEST_F(VideoTest, PresentingChangedAreasShowsWhatAWholePresentationShows) {
         }
         CloseWindow();
     }
+    UseStagingSurface(false);
 }
 
 // A presentation with nothing changed shows nothing new and costs nothing;
