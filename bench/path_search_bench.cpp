@@ -360,5 +360,40 @@ void PathRequestsBesideDijkstra(benchmark::State& state) {
 }
 BENCHMARK(PathRequestsBesideDijkstra)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A request with no path right after the map changed: a tile that becomes
+// explored only joins regions (arg 0); a tile that becomes impassable has
+// the regions rebuilt (arg 1).
+void NoPathAfterMapChange(benchmark::State& state) {
+    MapScope scope;
+    GameData* game = GetGameData();
+    const std::vector<int> region = LandRegions(game);
+    const std::vector<TilePair> pairs = PickJoinedPairs(scope, region, 5, 15, 32, false);
+    if (pairs.empty()) {
+        state.SkipWithError("no pairs without a path on the generated map");
+        return;
+    }
+    const bool closing = state.range(0) != 0;
+    int32_t key = 1;
+    size_t next = 0;
+    int changed = 0;
+    for (auto _ : state) {
+        MapTile* tile = game->GetTile(3 + changed % 200, 2);
+        if (closing) {
+            tile->slope ^= kTileUnfriendlyNative;
+        } else {
+            tile->explored ^= 0x80;
+        }
+        ++changed;
+        RunGameRequest(key++, pairs[next++ % pairs.size()]);
+        if (key % 90 == 0) {
+            state.PauseTiming();
+            ClearRouteTable();
+            ClearCommandQueue();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(NoPathAfterMapChange)->Arg(0)->Arg(1)->ArgName("closing")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vantor

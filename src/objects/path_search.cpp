@@ -65,8 +65,10 @@ struct SearchState {
 
 // A grid the workspace holds but has not computed yet: the largest window's
 // search of a request answered at once, done when something reads the
-// grid, over the copy of the map and costs the regions kept from the moment
-// of the answer.
+// grid, over the regions' copy of the map and costs, which is the map of
+// the moment of the answer: the copy moves on only when a later request
+// looks at the regions, and that request replaces the grid (with a search
+// of its own or an answer of its own) whatever the regions say.
 struct DeferredGrid {
     bool pending = false;
     int32_t player = 0;
@@ -96,8 +98,8 @@ std::unique_ptr<PathRegions> g_regions;
 DeferredGrid g_deferred;
 
 // A cost query runs the searches to the end; this many Step calls are far
-// more than any search can take (a few retries of at most a few thousand
-// waves each), so reaching it means something is wrong.
+// more than any search can take (a few retries of at most a few dozen
+// calls each), so reaching it means something is wrong.
 constexpr int kMaxStepsPerQuery = 200000;
 
 // The activity of a unit that follows its stored route.
@@ -298,14 +300,14 @@ bool SettleCells(PathWorkspace& w, const SearchInput& in, int budget) {
 // Computes a deferred grid, over the map and costs of the moment it stands
 // for.
 void CompleteDeferredGrid() {
-    if (!g_deferred.pending || g_finder == nullptr) return;
     const DeferredGrid d = g_deferred;
+    if (!d.pending || g_finder == nullptr) return;
     g_deferred.pending = false;
+    const MapTile* map = g_regions->CopiedMap();
     StepCosts steps;
     BuildStepCosts(g_regions->CopiedCosts(), d.movementClass, &steps);
     PathWorkspace& w = *g_finder;
     StartGrid(w, d.side, d.goalX - d.originX, d.goalY - d.originY);
-    const MapTile* map = g_regions->CopiedMap();
     if (!GoalIsOpen(map, steps, d.goalX, d.goalY)) return;
     SearchInput in;
     in.map = map;
@@ -345,7 +347,7 @@ bool FailsAtOnce(PathWorkspace& w, PathRequest& request, const MapTile* map) {
     }
     if (g_regions->MayReach(map, GetMovementCosts(), request.movementClass, w.player,
                             w.allowUnexplored != 0, request.startX, request.startY, request.goalX,
-                            request.goalY, &CompleteDeferredGrid)) {
+                            request.goalY)) {
         return false;
     }
     w.side = kMaxWindowSide;
@@ -358,9 +360,15 @@ bool FailsAtOnce(PathWorkspace& w, PathRequest& request, const MapTile* map) {
     w.gridPlayer = w.player;
     w.gridAllowUnexplored = 0;
     w.idle = 1;
-    g_deferred =
-        DeferredGrid{true,     w.player, request.movementClass, request.goalX, request.goalY,
-                     origin_x, origin_y, kMaxWindowSide};
+    DeferredGrid& d = g_deferred;
+    d.pending = true;
+    d.player = w.player;
+    d.movementClass = request.movementClass;
+    d.goalX = request.goalX;
+    d.goalY = request.goalY;
+    d.originX = origin_x;
+    d.originY = origin_y;
+    d.side = kMaxWindowSide;
     FailRequest(request);
     return true;
 }
@@ -533,9 +541,10 @@ bool TakeNextRequest(PathWorkspace& w, MapTile* map) {
         }
     }
     if (!GridServes(w, w.forceNewWindow, request.movementClass, request.startX, request.startY,
-                    request.goalX, request.goalY) &&
-        FailsAtOnce(w, request, map)) {
-        return false;
+                    request.goalX, request.goalY)) {
+        // A new window replaces the grid, or an answer at once does.
+        g_deferred.pending = false;
+        if (FailsAtOnce(w, request, map)) return false;
     }
     if (PathFinder::SetUpSearch(w.forceNewWindow, side, request.movementClass, request.startX,
                                 request.startY, request.goalX, request.goalY) == 0) {
@@ -605,7 +614,7 @@ void AllocatePathFinder() {
     g_search = std::make_unique<SearchState>();
     if (g_regions == nullptr) g_regions = std::make_unique<PathRegions>();
     g_regions->Reset();
-    g_deferred = DeferredGrid{};
+    g_deferred.pending = false;
     PathFinder::Reset();
 }
 
@@ -614,7 +623,7 @@ void FreePathFinder() {
     g_finder = nullptr;
     g_search.reset();
     g_regions.reset();
-    g_deferred = DeferredGrid{};
+    g_deferred.pending = false;
 }
 
 PathWorkspace* GetPathWorkspace() {
@@ -709,8 +718,10 @@ int PathFinder::Step() {
             } else if (request.status == kPathRetryLarger && w->side >= kMaxWindowSide) {
                 FailRequest(request);
                 // The regions said the goal might be reached: the map may
-                // have closed moves since they were made.
-                g_regions->Sync(map, GetMovementCosts(), &CompleteDeferredGrid);
+                // have closed moves since they were made. (No grid waits to
+                // be computed: this request's own search replaced it.)
+                CompleteDeferredGrid();
+                g_regions->Sync(map, GetMovementCosts());
             } else {
                 RetryLarger(*w, request);
             }

@@ -28,7 +28,7 @@ constexpr int kMaxWindowSide = 254;     // the window covers origin..origin + si
 constexpr int kWindowMargin = 10;       // side = start-goal distance + this
 constexpr int kPathRequestSlots = 100;  // the request ring
 constexpr int kSlicesPerStep = 6;       // slices of the search per Step call
-constexpr int kCellsPerSlice = 1024;    // cells settled per slice
+constexpr int kCellsPerSlice = 768;     // cells settled per slice
 constexpr int kMaxTraceIterations = 499;
 constexpr int kRouteWaypoints = 100;
 constexpr int kRouteTableSize = 100;

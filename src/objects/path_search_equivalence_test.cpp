@@ -605,8 +605,11 @@ class PathSearchEquivalenceTest : public GameDataThingTest {
     }
 
     // Runs both searches until every request of the batch has ended, then
-    // compares them.
-    void RunAndCompare(ReferenceSearch& reference, const std::vector<Request>& batch) {
+    // compares them: statuses and routes always, the workspace when asked
+    // (reading it completes a grid left for later, which otherwise stays
+    // pending into the next batches, over changes of the map).
+    void RunAndCompare(ReferenceSearch& reference, const std::vector<Request>& batch,
+                       bool workspace) {
         const std::string what = Describe(batch.back());
         // Taking a request changes the map (its start loses the unfriendly
         // mark): each search starts from the same map.
@@ -622,6 +625,19 @@ class PathSearchEquivalenceTest : public GameDataThingTest {
             ASSERT_EQ(PathFinder::GetRequestStatus(r.key), reference.GetRequestStatus(r.key))
                 << Describe(r);
         }
+        if (workspace) CompareWorkspaces(reference, what);
+        if (HasFatalFailure()) return;
+        CompareRoutes(reference, what);
+        for (int tile = 0; tile < kMapTiles; ++tile) {
+            if (tiles[tile].slope == after_reference[static_cast<size_t>(tile)].slope) continue;
+            FAIL() << what << ": the searches left tile " << tile << " marked otherwise";
+        }
+        reference.routes().clear();
+        ClearCommandQueue();
+        ClearRouteTable();
+    }
+
+    static void CompareWorkspaces(const ReferenceSearch& reference, const std::string& what) {
         const PathWorkspace& w = *GetPathWorkspace();
         const ReferenceSearch::Workspace& ref = reference.workspace();
         ASSERT_EQ(w.side, ref.side) << what;
@@ -636,6 +652,9 @@ class PathSearchEquivalenceTest : public GameDataThingTest {
             for (int j = 0; j <= w.side; ++j)
                 ASSERT_EQ(w.grid[i][j], ref.grid[i][j]) << what << " cell " << i << "," << j;
         }
+    }
+
+    static void CompareRoutes(ReferenceSearch& reference, const std::string& what) {
         const std::vector<UnitRoute> issued = IssuedRoutes();
         ASSERT_EQ(issued.size(), reference.routes().size()) << what;
         for (size_t k = 0; k < issued.size(); ++k) {
@@ -650,13 +669,6 @@ class PathSearchEquivalenceTest : public GameDataThingTest {
                 ASSERT_EQ(a.waypoints[n].y, b.waypoints[n].y) << what << " waypoint " << n;
             }
         }
-        for (int tile = 0; tile < kMapTiles; ++tile) {
-            if (tiles[tile].slope == after_reference[static_cast<size_t>(tile)].slope) continue;
-            FAIL() << what << ": the searches left tile " << tile << " marked otherwise";
-        }
-        reference.routes().clear();
-        ClearCommandQueue();
-        ClearRouteTable();
     }
 
     GameSettings saved_settings_;
@@ -690,7 +702,7 @@ TEST_F(PathSearchEquivalenceTest, ThousandsOfRequestsGiveWhatTheFirstSearchGave)
             }
             for (const Request& r : batch)
                 Queue(reference, r);
-            RunAndCompare(reference, batch);
+            RunAndCompare(reference, batch, random() % 2 == 0);
             if (HasFatalFailure()) return;
             for (const Request& r : batch) {
                 const int status = reference.GetRequestStatus(r.key);

@@ -98,32 +98,35 @@ uint16_t TileExits(const MapTile& tile, int player, bool allow_unexplored, const
     return costs.exits[tile.terrain];
 }
 
-// The regions of one kind: each tile's region as found by a flood, and a
-// union-find forest over the regions, which joins regions when moves open.
+// The regions of one kind: a union-find forest over the tiles, each region
+// a tree whose root is its first tile in map order.
 struct PathRegions::Kind {
     int classIndex = 0;
     int player = 0;
     bool allowUnexplored = false;
     bool built = false;
-    std::unique_ptr<uint16_t[]> region;  // per tile
-    std::unique_ptr<uint16_t[]> parent;  // per region
+    std::unique_ptr<uint16_t[]> parent;  // per tile
 };
 
 namespace {
 
 uint16_t RegionOf(PathRegions::Kind& kind, int tile) {
-    return FindRoot(kind.parent.get(), kind.region[static_cast<size_t>(tile)]);
+    return FindRoot(kind.parent.get(), static_cast<uint16_t>(tile));
 }
 
 void JoinTiles(PathRegions::Kind& kind, int a, int b) {
-    Join(kind.parent.get(), kind.region[static_cast<size_t>(a)],
-         kind.region[static_cast<size_t>(b)]);
+    Join(kind.parent.get(), static_cast<uint16_t>(a), static_cast<uint16_t>(b));
 }
 
 // The direction index of the opposite step.
 constexpr int Opposite(int dir) {
     return 8 - dir;
 }
+
+// The steps towards the tiles met before a tile in map order: west,
+// north-west, north, north-east.
+constexpr int kEarlierSteps[4] = {StepDirection(-1, 0), StepDirection(-1, -1), StepDirection(0, -1),
+                                  StepDirection(1, -1)};
 
 }  // namespace
 
@@ -174,67 +177,44 @@ PathRegions::Kind& PathRegions::KindFor(int movement_class, int player, bool all
 }
 
 void PathRegions::Build(Kind& kind) {
-    if (kind.region == nullptr) {
-        kind.region.reset(new uint16_t[kMapTiles]);
-        kind.parent.reset(new uint16_t[kMapTiles]);
-    }
+    if (kind.parent == nullptr) kind.parent.reset(new uint16_t[kMapTiles]);
     const StepCosts& costs = CopiedStepCosts(kind.classIndex);
     exits_.resize(kMapTiles);
+    for (int tile = 0; tile < kMapTiles; ++tile) {
+        exits_[static_cast<size_t>(tile)] =
+            TileExits(map_[static_cast<size_t>(tile)], kind.player, kind.allowUnexplored, costs);
+    }
+    // One pass in map order joins each tile with the four neighbours met
+    // before it, wherever a move leads either way; roots stay the first
+    // tiles of their regions.
+    uint16_t* parent = kind.parent.get();
+    const uint16_t* exits = exits_.data();
     for (int y = 0; y < kMapSide; ++y) {
         for (int x = 0; x < kMapSide; ++x) {
             const int tile = y * kMapSide + x;
-            uint16_t exits = TileExits(map_[static_cast<size_t>(tile)], kind.player,
-                                       kind.allowUnexplored, costs);
-            if (x == 0 || y == 0 || x == kMapSide - 1 || y == kMapSide - 1) {
-                exits &= StepsOnMap(x, y);
-            }
-            exits_[static_cast<size_t>(tile)] = exits;
-        }
-    }
-    // Flood each region in turn over moves in either direction; the regions
-    // are numbered by their first tile in map order.
-    uint16_t* region = kind.region.get();
-    std::fill_n(region, kMapTiles, uint16_t{0xFFFF});
-    int regions = 0;
-    for (int first = 0; first < kMapTiles; ++first) {
-        if (region[first] != 0xFFFF) continue;
-        const auto label = static_cast<uint16_t>(regions);
-        kind.parent[static_cast<size_t>(regions)] = label;
-        ++regions;
-        region[first] = label;
-        flood_.assign(1, first);
-        while (!flood_.empty()) {
-            const int tile = flood_.back();
-            flood_.pop_back();
-            const int x = tile % kMapSide;
-            const int y = tile / kMapSide;
-            const uint16_t on_map = x == 0 || y == 0 || x == kMapSide - 1 || y == kMapSide - 1
-                                        ? StepsOnMap(x, y)
-                                        : kAllSteps;
-            for (int dir = 0; dir < 9; ++dir) {
-                if (((on_map >> dir) & 1) == 0) continue;
-                const int next = tile + StepOffset(dir);
-                if (region[next] != 0xFFFF) continue;
-                if (((exits_[static_cast<size_t>(tile)] >> dir) & 1) == 0 &&
-                    ((exits_[static_cast<size_t>(next)] >> Opposite(dir)) & 1) == 0) {
+            parent[tile] = static_cast<uint16_t>(tile);
+            for (const int dir : kEarlierSteps) {
+                const int dx = dir / 3 - 1;
+                const int dy = dir % 3 - 1;
+                if (x + dx < 0 || x + dx >= kMapSide || y + dy < 0) continue;
+                const int other = tile + dy * kMapSide + dx;
+                if (((exits[tile] >> dir) & 1) == 0 && ((exits[other] >> Opposite(dir)) & 1) == 0) {
                     continue;
                 }
-                region[next] = label;
-                flood_.push_back(next);
+                Join(parent, static_cast<uint16_t>(tile), static_cast<uint16_t>(other));
             }
         }
     }
     kind.built = true;
 }
 
-bool PathRegions::Sync(const MapTile* map, const uint8_t* costs, BeforeChange before_change) {
+bool PathRegions::Sync(const MapTile* map, const uint8_t* costs) {
     if (map == nullptr) return false;
     const bool costs_present = costs != nullptr;
     const bool costs_changed =
         costs_present != costs_present_ ||
         (costs_present && std::memcmp(costs, costs_, kMovementCostBytes) != 0);
     if (!copied_ || costs_changed) {
-        if (copied_ && before_change != nullptr) before_change();
         map_.assign(map, map + kMapTiles);
         if (costs_present) std::memcpy(costs_, costs, kMovementCostBytes);
         costs_present_ = costs_present;
@@ -258,7 +238,6 @@ bool PathRegions::Sync(const MapTile* map, const uint8_t* costs, BeforeChange be
         }
     }
     if (changed_.empty()) return false;
-    if (before_change != nullptr) before_change();
     for (auto& kind : kinds_) {
         if (kind == nullptr || !kind->built) continue;
         const StepCosts& step_costs = CopiedStepCosts(kind->classIndex);
@@ -286,8 +265,8 @@ bool PathRegions::Sync(const MapTile* map, const uint8_t* costs, BeforeChange be
 }
 
 bool PathRegions::MayReach(const MapTile* map, const uint8_t* costs, int movement_class, int player,
-                           bool allow_unexplored, int start_x, int start_y, int goal_x, int goal_y,
-                           BeforeChange before_change) {
+                           bool allow_unexplored, int start_x, int start_y, int goal_x,
+                           int goal_y) {
     if (map == nullptr || !IsOnMap(start_x, start_y) || !IsOnMap(goal_x, goal_y)) return true;
     Kind& kind = KindFor(movement_class, player, allow_unexplored);
     const auto joined = [&]() {
@@ -295,14 +274,14 @@ bool PathRegions::MayReach(const MapTile* map, const uint8_t* costs, int movemen
                RegionOf(kind, goal_y * kMapSide + goal_x);
     };
     if (!kind.built) {
-        Sync(map, costs, before_change);
+        Sync(map, costs);
         if (!kind.built) Build(kind);
     }
     // Regions made from an older map may join tiles that no longer join,
     // which only costs a search; a "no" is trusted only for the map as it
     // is now.
     if (joined()) return true;
-    if (!Sync(map, costs, before_change)) return false;
+    if (!Sync(map, costs)) return false;
     if (!kind.built) Build(kind);
     return joined();
 }

@@ -61,20 +61,15 @@ class PathRegions {
     // Forgets the copy and every region.
     void Reset();
 
-    // Called once before the copy of the map and costs moves on, while it
-    // still holds what the regions were made from.
-    using BeforeChange = void (*)();
-
     // Whether a unit of the class could get from the start tile to the goal
     // tile (both on the map) for the player: false only when it certainly
     // cannot on the map and costs as they are now.
     bool MayReach(const MapTile* map, const uint8_t* costs, int movement_class, int player,
-                  bool allow_unexplored, int start_x, int start_y, int goal_x, int goal_y,
-                  BeforeChange before_change);
+                  bool allow_unexplored, int start_x, int start_y, int goal_x, int goal_y);
 
     // Brings the copy and the regions up to the map and costs given; true
-    // when anything differed (before_change ran first).
-    bool Sync(const MapTile* map, const uint8_t* costs, BeforeChange before_change);
+    // when anything differed.
+    bool Sync(const MapTile* map, const uint8_t* costs);
 
     // The copy (null before the first Sync) and its costs.
     const MapTile* CopiedMap() const;
@@ -97,7 +92,6 @@ class PathRegions {
     std::vector<std::unique_ptr<Kind>> kinds_;
     std::vector<int> changed_;
     std::vector<uint16_t> exits_;
-    std::vector<int> flood_;
 };
 
 }  // namespace vantor

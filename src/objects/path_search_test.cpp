@@ -187,16 +187,16 @@ class PathSearchTest : public GameDataThingTest {
         return grid;
     }
 
-    // Sets a window up and runs waves one at a time until nothing changes.
-    void SearchByWaves(int side, int movement_class, int sx, int sy, int gx, int gy, int player,
-                       int allow_unexplored) {
+    // Sets a window up and runs slices of the search until none is left.
+    void SearchBySlices(int side, int movement_class, int sx, int sy, int gx, int gy, int player,
+                        int allow_unexplored) {
         PathWorkspace& w = *GetPathWorkspace();
         w.player = player;
         w.allowUnexplored = allow_unexplored;
         ASSERT_EQ(PathFinder::SetUpSearch(1, side, movement_class, sx, sy, gx, gy), 1);
-        int waves = 0;
+        int slices = 0;
         while (PathFinder::ExpandFrontier())
-            ASSERT_LT(++waves, 100000);
+            ASSERT_LT(++slices, 100000);
     }
 
     // The route command last issued, decoded.
@@ -256,7 +256,7 @@ TEST_F(PathSearchTest, RouteRecordRoundTripsAndRefusesLongRoutes) {
 }
 
 // The finished grid is the exact cost-to-goal of every window cell, with
-// or without unexplored tiles, however the waves are sliced.
+// or without unexplored tiles, however the search is sliced.
 TEST_F(PathSearchTest, GridEqualsIndependentShortestPaths) {
     int traced = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -268,19 +268,19 @@ TEST_F(PathSearchTest, GridEqualsIndependentShortestPaths) {
         const int gx = 80, gy = 90, sx = 120, sy = 110;
         Paint(gx - 1, gy - 1, gx + 1, gy + 1, kLand);
         Paint(sx, sy, sx, sy, kLand);
-        SearchByWaves(54, kLandClass, sx, sy, gx, gy, player, allow);
-        const std::vector<uint16_t> by_waves = WorkspaceGrid();
-        EXPECT_EQ(by_waves, ReferenceGrid(kLandClass, player, allow != 0));
+        SearchBySlices(54, kLandClass, sx, sy, gx, gy, player, allow);
+        const std::vector<uint16_t> by_slices = WorkspaceGrid();
+        EXPECT_EQ(by_slices, ReferenceGrid(kLandClass, player, allow != 0));
 
-        // The same search through the request ring, six waves per call,
+        // The same search through the request ring, six slices per call,
         // then traced (which leaves the grid as it found it).
         ASSERT_EQ(Queue(500 + seed, sx, sy, gx, gy, kLandClass, player, allow), 1);
         RunToEnd(500 + seed);
-        if (by_waves[(sx - GetPathWorkspace()->originX) * 55 + sy - GetPathWorkspace()->originY] !=
+        if (by_slices[(sx - GetPathWorkspace()->originX) * 55 + sy - GetPathWorkspace()->originY] !=
             0) {
             ++traced;
             EXPECT_EQ(PathFinder::GetRequestStatus(500 + seed), kPathFound);
-            EXPECT_EQ(WorkspaceGrid(), by_waves);
+            EXPECT_EQ(WorkspaceGrid(), by_slices);
         }
         ResetMap();
     }
@@ -291,14 +291,14 @@ TEST_F(PathSearchTest, LargestWindowIsSearchedWhole) {
     std::mt19937 random(9);
     RandomTerrain(random, 0, 0, 255, 255);
     Paint(9, 9, 11, 11, kLand);
-    SearchByWaves(254, kLandClass, 240, 240, 10, 10, 0, 1);
+    SearchBySlices(254, kLandClass, 240, 240, 10, 10, 0, 1);
     EXPECT_GT(GetPathWorkspace()->largestFrontier, 100);
     EXPECT_EQ(WorkspaceGrid(), ReferenceGrid(kLandClass, 0, true));
 }
 
 TEST_F(PathSearchTest, CostSumsSaturate) {
     Cost(kLandClass, 8) = 199;
-    SearchByWaves(254, kLandClass, 254, 254, 0, 0, 0, 0);
+    SearchBySlices(254, kLandClass, 254, 254, 0, 0, 0, 0);
     const PathWorkspace& w = *GetPathWorkspace();
     EXPECT_EQ(w.grid[254][254], 65535);
     EXPECT_EQ(w.grid[254][0], 1 + 254 * 199);
@@ -313,7 +313,7 @@ TEST_F(PathSearchTest, CostSumsSaturate) {
 
 TEST_F(PathSearchTest, TilesPastTheMapEdgeAreNeverReached) {
     // Start and goal near the east edge: the window reaches tile 256.
-    SearchByWaves(15, kLandClass, 250, 10, 255, 10, 0, 0);
+    SearchBySlices(15, kLandClass, 250, 10, 255, 10, 0, 0);
     const PathWorkspace& w = *GetPathWorkspace();
     ASSERT_EQ(w.originX + w.side, 256);
     for (int j = 0; j <= w.side; ++j)
