@@ -10,11 +10,16 @@
 
 namespace {
 
-void BM_Crc32_64K(benchmark::State& state) {
+std::vector<uint8_t> RandomBlock() {
     std::vector<uint8_t> buffer(64 * 1024);
     std::mt19937 random(5);
     for (auto& byte : buffer)
         byte = static_cast<uint8_t>(random());
+    return buffer;
+}
+
+void BM_Crc32_64K(benchmark::State& state) {
+    const std::vector<uint8_t> buffer = RandomBlock();
     for (auto _ : state) {
         benchmark::DoNotOptimize(vantor::Crc32(0, buffer.data(), buffer.size()));
     }
@@ -24,10 +29,7 @@ void BM_Crc32_64K(benchmark::State& state) {
 BENCHMARK(BM_Crc32_64K);
 
 void BM_ZlibCrc32_64K(benchmark::State& state) {
-    std::vector<uint8_t> buffer(64 * 1024);
-    std::mt19937 random(5);
-    for (auto& byte : buffer)
-        byte = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> buffer = RandomBlock();
     for (auto _ : state) {
         benchmark::DoNotOptimize(crc32(0, buffer.data(), static_cast<uInt>(buffer.size())));
     }
