@@ -1,14 +1,17 @@
 // Frame composition: what one displayed frame costs, in frames per second.
-// A full frame copies the compose surface to the screen and presents it; a
-// dirty-rectangle frame restores and redraws a few object-sized areas (a
-// tenth of the screen) and copies only those. Both are also measured beside
-// a plain copy of the frame's bytes, in the same run. Runs headless on the
-// offscreen video driver.
+// A full frame puts a whole new picture on the screen (two pictures that
+// differ in every pixel, in turn) and presents it; a dirty-rectangle frame
+// restores and redraws a few object-sized areas (a tenth of the screen) and
+// copies only those. Both are also measured beside a plain copy of the
+// frame's bytes, in the same run. Runs headless on the offscreen video
+// driver.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/drawing.hpp"
 #include "base/screen.hpp"
@@ -40,11 +43,31 @@ void StartScreen() {
     platform::WriteDacEntries(palette, 0, 256);
 }
 
+// Two whole pictures that differ in every pixel.
+const std::vector<uint8_t>& Picture(int which) {
+    static const std::array<std::vector<uint8_t>, 2> pictures = [] {
+        std::vector<uint8_t> first(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        for (size_t i = 0; i < first.size(); ++i)
+            first[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+        std::vector<uint8_t> second(first);
+        for (uint8_t& pixel : second)
+            pixel ^= 0x5A;
+        return std::array<std::vector<uint8_t>, 2>{first, second};
+    }();
+    return pictures[static_cast<size_t>(which & 1)];
+}
+
+// One full frame: a whole new picture on the screen, presented.
+void PresentNewPicture(int frame) {
+    ScreenPutBlock(Picture(frame).data(), nullptr);
+    platform::PresentFrame();
+}
+
 void FullFrame(benchmark::State& state) {
     StartScreen();
+    int frame = 0;
     for (auto _ : state) {
-        CopyBuffer(kScreenSurface, kComposeSurface, nullptr);
-        platform::PresentFrame();
+        PresentNewPicture(frame++);
         benchmark::DoNotOptimize(platform::FrameBuffer()[0]);
     }
     state.counters["fps"] =
@@ -114,10 +137,7 @@ void FramesBesideMemcpy(benchmark::State& state) {
                                     benchmark::DoNotOptimize(to.get());
                                     benchmark::ClobberMemory();
                                 },
-                                [&] {
-                                    CopyBuffer(kScreenSurface, kComposeSurface, nullptr);
-                                    platform::PresentFrame();
-                                },
+                                [&] { PresentNewPicture(frame++); },
                                 [&] {
                                     MoveObjects(frame++);
                                     platform::PresentFrame();

@@ -207,7 +207,7 @@ void UpdateColours() {
 
 // A row of palette indexes in the output format; on little-endian machines
 // eight indexes are read as one word.
-void ExpandRow(const uint8_t* source, uint32_t* target, int count) {
+[[gnu::always_inline]] inline void ExpandRow(const uint8_t* source, uint32_t* target, int count) {
     const uint32_t* colours = output_colours;
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
