@@ -142,7 +142,7 @@ void FramesBesideMemcpy(benchmark::State& state) {
                                     MoveObjects(frame++);
                                     platform::PresentFrame();
                                 }},
-                               static_cast<int>(state.range(0)), 20);
+                               static_cast<int>(state.range(0)), 200);
         state.counters["memcpy_us"] = medians[0];
         state.counters["full_us"] = medians[1];
         state.counters["dirty_us"] = medians[2];
@@ -152,6 +152,6 @@ void FramesBesideMemcpy(benchmark::State& state) {
             static_cast<double>(kDirtyPixels) / (kScreenWidth * kScreenHeight);
     }
 }
-BENCHMARK(FramesBesideMemcpy)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FramesBesideMemcpy)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
