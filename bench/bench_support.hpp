@@ -3,8 +3,12 @@
 // removed again, with the directory, when the benchmark ends.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "base/buffered_file.hpp"
 #include "base/random.hpp"
@@ -59,5 +63,31 @@ class BenchGameScope {
     std::filesystem::path dir_;
     GameData* game_ = nullptr;
 };
+
+// Pieces of work measured side by side in one run: each round runs every
+// piece in turn, repeats times in a row, so that whatever slows the machine
+// down for a while slows them all alike; the median over the rounds of each
+// piece's time per run, in microseconds.
+inline std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>& pieces,
+                                              int rounds, int repeats = 1) {
+    std::vector<std::vector<double>> times(pieces.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int r = 0; r < repeats; ++r)
+                pieces[k]();
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - start;
+            times[k].push_back(took.count() / repeats);
+        }
+    }
+    std::vector<double> medians;
+    for (auto& piece : times) {
+        std::nth_element(piece.begin(), piece.begin() + static_cast<ptrdiff_t>(piece.size() / 2),
+                         piece.end());
+        medians.push_back(piece.empty() ? 0.0 : piece[piece.size() / 2]);
+    }
+    return medians;
+}
 
 }  // namespace vantor

@@ -11,25 +11,50 @@ namespace {
 constexpr uint32_t kPolynomial = 0xEDB88320u;
 constexpr size_t kFilePiece = 4096;
 
-// Entry i is the CRC register after feeding the single byte i.
-constexpr std::array<uint32_t, 256> MakeTable() {
-    std::array<uint32_t, 256> table{};
+constexpr int kSlices = 8;
+using CrcTables = std::array<std::array<uint32_t, 256>, kSlices>;
+
+// Table 0, entry i: the CRC register after feeding the single byte i. Table
+// k, entry i: the register after byte i followed by k zero bytes, so eight
+// bytes fold in with eight independent lookups.
+constexpr CrcTables MakeTables() {
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t value = i;
         for (int bit = 0; bit < 8; ++bit)
             value = (value & 1) ? (value >> 1) ^ kPolynomial : value >> 1;
-        table[i] = value;
+        tables[0][i] = value;
     }
-    return table;
+    for (int k = 1; k < kSlices; ++k) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t previous = tables[k - 1][i];
+            tables[k][i] = (previous >> 8) ^ tables[0][previous & 0xFF];
+        }
+    }
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-static_assert(kTable[1] == 0x77073096u && kTable[255] == 0x2D02EF8Du);
+constexpr CrcTables kTables = MakeTables();
+static_assert(kTables[0][1] == 0x77073096u && kTables[0][255] == 0x2D02EF8Du);
 
-// Feeds bytes through the register (which holds the complemented CRC).
+uint32_t LoadLittle32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+           uint32_t{bytes[3]} << 24;
+}
+
+// Feeds bytes through the register (which holds the complemented CRC):
+// eight at a step, the rest one at a time.
 uint32_t Feed(uint32_t reg, const uint8_t* bytes, size_t length) {
+    const auto& t = kTables;
+    for (; length >= kSlices; length -= kSlices, bytes += kSlices) {
+        const uint32_t low = LoadLittle32(bytes) ^ reg;
+        const uint32_t high = LoadLittle32(bytes + 4);
+        reg = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+              t[4][low >> 24] ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^
+              t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
     for (size_t i = 0; i < length; ++i)
-        reg = (reg >> 8) ^ kTable[(reg ^ bytes[i]) & 0xFF];
+        reg = (reg >> 8) ^ t[0][(reg ^ bytes[i]) & 0xFF];
     return reg;
 }
 

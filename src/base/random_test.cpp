@@ -52,6 +52,23 @@ TEST(RandomTest, StepFollowsTheRegisterRule) {
     EXPECT_EQ(AnomalyCount, before + 1);
 }
 
+// A register that steps onto 0 is counted at every step that lands there,
+// as StepRandom counts it: 0x90000001 steps to 0 at once.
+TEST(RandomTest, EveryStepOntoZeroIsCounted) {
+    EXPECT_EQ(StepRandom(0x90000001u), 0u);
+    RandomState state;
+    SeedRandom(&state, 0x90000001u);
+    uint32_t before = AnomalyCount;
+    EXPECT_EQ(NextRandom(&state), 0u);
+    EXPECT_EQ(AnomalyCount, before + 5);
+    state.w0 = 0x90000001u;
+    state.w1 = 12345u;
+    before = AnomalyCount;
+    NextRandom(&state);
+    EXPECT_EQ(AnomalyCount, before + 2);
+    EXPECT_EQ(state.w0, 0u);
+}
+
 TEST(RandomTest, MatchesTheBitModelOverManyDraws) {
     for (const uint32_t seed : {1u, 2u, 12345u, 0xDEADBEEFu, 0x80000000u}) {
         RandomState state;

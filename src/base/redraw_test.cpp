@@ -100,6 +100,7 @@ class RedrawTest : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("VANTOR_SCALE", "1", 1);
         old_directory_ = fs::current_path();
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
@@ -114,6 +115,15 @@ class RedrawTest : public ::testing::Test {
         const Pixels tables = OffsetShadeTables();
         InstallShadeTables(tables.data());
         SetFrameHooks(&map_);
+        // A palette of 256 different colours: every index shows as itself.
+        uint8_t dac[256 * 3];
+        for (int i = 0; i < 256; ++i) {
+            dac[i * 3] = static_cast<uint8_t>(i & 63);
+            dac[i * 3 + 1] = static_cast<uint8_t>(i >> 6);
+            dac[i * 3 + 2] = static_cast<uint8_t>((i * 5) & 63);
+        }
+        platform::WriteDacEntries(dac, 0, 256);
+        platform::PresentFrame();
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x)
                 PutPixel(kBackgroundSurface, x, y, Pattern(x, y));
@@ -175,7 +185,8 @@ class RedrawTest : public ::testing::Test {
     // One frame: the update pass, the sort into drawing order when asked
     // (as the battle screen does), then the redraw; the screen must then
     // equal the scene drawn from scratch (over the background as the frame
-    // left it).
+    // left it), and the window, presenting only what the frame's writes
+    // marked, must show the whole screen through the palette.
     void FrameMatchesFullRender(const std::string& what, bool sorted = false) {
         UpdateObjs();
         if (sorted) SortObjs();
@@ -191,6 +202,36 @@ class RedrawTest : public ::testing::Test {
         }
         EXPECT_EQ(wrong, 0) << what;
         EXPECT_EQ(DirtyRectCount(), 0) << what;
+        platform::PresentFrame();
+        const Pixels shown = PresentedIndexes();
+        ASSERT_EQ(shown.size(), screen.size()) << what;
+        size_t unshown = 0;
+        for (size_t i = 0; i < screen.size(); ++i)
+            unshown += shown[i] != screen[i];
+        EXPECT_EQ(unshown, 0u) << what << ": pixels the window does not show";
+    }
+
+    // The window's pixels taken back to palette indexes through the
+    // palette of SetUp (-1, shown as 255 with a failure, for a colour that
+    // is not in it).
+    static Pixels PresentedIndexes() {
+        std::vector<uint32_t> rgb(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        int width = 0, height = 0;
+        EXPECT_TRUE(platform::GetOutputSize(&width, &height));
+        EXPECT_EQ(width, kScreenWidth);
+        EXPECT_EQ(height, kScreenHeight);
+        if (!platform::ReadPresentedImage(rgb.data(), kScreenWidth, kScreenHeight)) return {};
+        const auto expand = [](uint32_t v) { return (v << 2) | (v >> 4); };
+        std::map<uint32_t, uint8_t> index_of;
+        for (uint32_t i = 0; i < 256; ++i)
+            index_of[expand(i & 63) << 16 | expand(i >> 6) << 8 | expand((i * 5) & 63)] =
+                static_cast<uint8_t>(i);
+        Pixels indexes(rgb.size());
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const auto found = index_of.find(rgb[i]);
+            indexes[i] = found != index_of.end() ? found->second : 255;
+        }
+        return indexes;
     }
 
     DisplayObject* SceneObj(int x, int y, bool still, uint16_t layer = 0) {

@@ -1,7 +1,10 @@
 // The screen and the palette. Surface 0 is the platform's linear frame
 // buffer; the window shows it through the DAC. Screen writes that cross the
 // mouse pointer take it away first and put it back afterwards, so the
-// pointer's saved background never holds the pointer itself.
+// pointer's saved background never holds the pointer itself. Every write
+// here tells the platform which area of the frame it changed, so that a
+// presentation shows only those (the redraw's dirty areas and the pointer's
+// arrive this way).
 #include "base/screen.hpp"
 
 #include <algorithm>
@@ -214,6 +217,7 @@ int ScreenPutPixel(int x, int y, uint8_t colour) {
         CountAnomaly();
     }
     Frame()[y * platform::kFramePitch + x] = colour;
+    platform::MarkFrameDirty(x, y, x + 1, y + 1);
     if (hidden) {
         ShowCursor();
     }
@@ -242,6 +246,7 @@ int ScreenGetRow(uint8_t* dest, int y, int x, int count) {
 
 int ScreenClear(uint8_t colour) {
     FillChunked(Frame(), colour, static_cast<size_t>(platform::kFramePitch) * kScreenHeight);
+    platform::MarkWholeFrameDirty();
     return 0;
 }
 
@@ -265,6 +270,7 @@ int ScreenPutRect(int buffer, const Rect* clip) {
         std::memcpy(Frame() + y * platform::kFramePitch + area.x0,
                     SurfacePixel(surface, area.x0, y), static_cast<size_t>(width));
     }
+    platform::MarkFrameDirty(area.x0, area.y0, area.x1, area.y1);
     if (hidden) {
         ShowCursor();
     }
@@ -301,6 +307,7 @@ int ScreenPutBlock(const uint8_t* pixels, const Rect* clip) {
     }
     std::memcpy(Frame() + area.y0 * platform::kFramePitch, pixels,
                 static_cast<size_t>(area.y1 - area.y0) * kScreenWidth);
+    platform::MarkFrameDirty(area.x0, area.y0, area.x1, area.y1);
     if (hidden) {
         ShowCursor();
     }

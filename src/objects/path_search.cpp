@@ -1,12 +1,22 @@
 // Path search and stored routes: the request ring, the time-sliced grid
 // search, the trace of a finished grid into waypoints, the route table and
 // game command 27, route costs and the path-cost operations of units.
+//
+// The grid search settles the cells of its window cheapest first from the
+// goal (every step costs a small whole number, so the frontier is a ring of
+// buckets, one per cost, and taking the cheapest cell is a step along the
+// ring): each cell is expanded once, with its final cost. The finished grid
+// is the same whatever order the cells are settled in: the cheapest cost of
+// each cell, capped at kMaxGridCost.
 #include "objects/path_search.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "base/bytes.hpp"
 #include "base/guard.hpp"
@@ -14,6 +24,7 @@
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/movement.hpp"
+#include "objects/path_search_regions.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
@@ -23,16 +34,72 @@
 namespace vantor {
 namespace {
 
-static_assert(kFrontierSlots >= kPathGridSide * kPathGridSide + 2,
-              "the frontier ring must hold every window cell at once");
 static_assert(kMaxWindowSide < kPathGridSide);
+
+constexpr int kGridCells = kPathGridSide * kPathGridSide;
+// One bucket per cost, round a ring longer than the dearest single step
+// (a diagonal step of cost 199; an unexplored step costs 12 at most), so
+// the frontier never holds two costs in one bucket.
+constexpr int kCostBuckets = 512;
+static_assert(kCostBuckets > (kImpassableMoveCost - 1) * 141 / 100);
+
+// The frontier: cells by tentative cost. A cell whose cost improves is
+// listed again under the new cost; its old entry is passed over when
+// taken.
+struct Frontier {
+    std::vector<uint16_t> buckets[kCostBuckets];
+    int32_t held = 0;  // entries in the buckets
+    int32_t cost = 0;  // the cost whose bucket is taken next
+};
+
+// The running search besides the grid: the true costs (the grid caps
+// them), the frontier and the step costs of its movement class.
+struct SearchState {
+    int32_t cost[kGridCells] = {};  // cell i * kPathGridSide + j; 0 not reached
+    Frontier frontier;
+    StepCosts steps{};
+    int32_t stepsClass = -1;
+    bool stepsFromTable = false;
+    uint8_t stepsTable[kMovementCostBytes] = {};
+};
+
+// A grid the workspace holds but has not computed yet: the largest window's
+// search of a request answered at once, done when something reads the
+// grid, over the regions' copy of the map and costs, which is the map of
+// the moment of the answer: the copy moves on only when a later request
+// looks at the regions, and that request replaces the grid (with a search
+// of its own or an answer of its own) whatever the regions say.
+struct DeferredGrid {
+    bool pending = false;
+    int32_t player = 0;
+    int32_t movementClass = 0;
+    int32_t goalX = 0;
+    int32_t goalY = 0;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    int32_t side = 0;
+};
+
+// What a search needs of the world.
+struct SearchInput {
+    const MapTile* map = nullptr;
+    const StepCosts* steps = nullptr;
+    int player = 0;
+    bool allowUnexplored = false;
+    int originX = 0;
+    int originY = 0;
+    int side = 0;
+};
 
 PathWorkspace* g_finder = nullptr;
 UnitRoute* g_routes = nullptr;
+std::unique_ptr<SearchState> g_search;
+std::unique_ptr<PathRegions> g_regions;
+DeferredGrid g_deferred;
 
 // A cost query runs the searches to the end; this many Step calls are far
-// more than any search can take (a few retries of at most a few thousand
-// waves each), so reaching it means something is wrong.
+// more than any search can take (a few retries of at most a few dozen
+// calls each), so reaching it means something is wrong.
 constexpr int kMaxStepsPerQuery = 200000;
 
 // The activity of a unit that follows its stored route.
@@ -52,10 +119,6 @@ int NextRing(int index) {
 
 int PreviousRing(int index) {
     return (index + kPathRequestSlots - 1) % kPathRequestSlots;
-}
-
-int NextFrontier(int index) {
-    return (index + 1) % kFrontierSlots;
 }
 
 bool InsideWindow(const PathWorkspace& w, int i, int j) {
@@ -106,7 +169,209 @@ void RetryLarger(PathWorkspace& w, PathRequest& request) {
     w.requestRead = PreviousRing(w.requestRead);
 }
 
-void RelaxCellOn(const MapTile* map, int i, int j, int from_i, int from_j);
+// The window's origin on one axis: centred between start and goal, kept on
+// the map.
+int32_t PlaceWindow(int64_t start, int64_t goal, int side) {
+    int64_t origin = (start + goal) / 2 - side / 2;
+    if (origin + side > kMapSide) origin = kMapSide - side;
+    if (origin < 0) origin = 0;
+    return static_cast<int32_t>(origin);
+}
+
+// The step costs of a movement class for the live cost table, made again
+// when the class or the table changed.
+const StepCosts& LiveStepCosts(int movement_class) {
+    SearchState& s = *g_search;
+    const uint8_t* table = GetMovementCosts();
+    const bool from_table = table != nullptr;
+    if (s.stepsClass != movement_class || s.stepsFromTable != from_table ||
+        (from_table && std::memcmp(s.stepsTable, table, kMovementCostBytes) != 0)) {
+        BuildStepCosts(table, movement_class, &s.steps);
+        s.stepsClass = movement_class;
+        s.stepsFromTable = from_table;
+        if (from_table) std::memcpy(s.stepsTable, table, kMovementCostBytes);
+    }
+    return s.steps;
+}
+
+// Whether any of the 3 x 3 tiles around the goal (those with 0 < x, y <
+// 256) can be entered at all; a flowing tile without a flow direction is
+// counted, as its movement code counts it.
+bool GoalIsOpen(const MapTile* map, const StepCosts& steps, int goal_x, int goal_y) {
+    if (map == nullptr) return false;
+    for (int x = goal_x - 1; x <= goal_x + 1; ++x) {
+        for (int y = goal_y - 1; y <= goal_y + 1; ++y) {
+            if (x <= 0 || y <= 0 || x >= kMapSide || y >= kMapSide) continue;
+            const int terrain = map[y * kMapSide + x].terrain;
+            if (steps.unusual[terrain]) CountAnomaly();
+            if (steps.cost[kNoStep][terrain] < kImpassableMoveCost) return true;
+        }
+    }
+    return false;
+}
+
+// Clears the window's cells and starts the frontier at the goal cell.
+void StartGrid(PathWorkspace& w, int side, int goal_i, int goal_j) {
+    SearchState& s = *g_search;
+    for (int i = 0; i <= side; ++i) {
+        std::fill_n(w.grid[i], side + 1, uint16_t{0});
+        std::fill_n(s.cost + i * kPathGridSide, side + 1, int32_t{0});
+    }
+    Frontier& f = s.frontier;
+    if (f.held > 0) {
+        for (auto& bucket : f.buckets)
+            bucket.clear();
+        f.held = 0;
+    }
+    f.cost = 1;
+    if (goal_i < 0 || goal_j < 0 || goal_i > side || goal_j > side) return;
+    const int goal = goal_i * kPathGridSide + goal_j;
+    s.cost[goal] = 1;
+    w.grid[goal_i][goal_j] = 1;
+    f.buckets[1].push_back(static_cast<uint16_t>(goal));
+    f.held = 1;
+}
+
+// Offers each neighbour of a settled cell a path through it: a unit on the
+// neighbour would step onto the cell, paying for leaving the neighbour's
+// tile in that direction (unexplored tiles, where allowed, cost 4 and half
+// as much again).
+void ExpandCell(PathWorkspace& w, SearchState& s, const SearchInput& in, int cell, int32_t cost) {
+    static constexpr int kSteps[8][2] = {{1, 0},  {1, 1},   {1, -1}, {-1, 0},
+                                         {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
+    const int fi = cell / kPathGridSide;
+    const int fj = cell % kPathGridSide;
+    uint16_t* grid = &w.grid[0][0];
+    for (const auto& step : kSteps) {
+        const int i = fi + step[0];
+        const int j = fj + step[1];
+        if (i < 0 || j < 0 || i > in.side || j > in.side) continue;
+        const int x = in.originX + i;
+        const int y = in.originY + j;
+        // The window may reach past the map's edge: such cells are impassable.
+        if (x >= kMapSide || y >= kMapSide) continue;
+        const MapTile& tile = in.map[y * kMapSide + x];
+        if (tile.slope & kTileUnfriendlyNative) continue;
+        const bool explored =
+            in.player >= 0 && in.player < 8 && ((tile.explored >> in.player) & 1) != 0;
+        int price = 4;
+        if (!explored) {
+            if (!in.allowUnexplored) continue;
+        } else {
+            if (in.steps->unusual[tile.terrain]) CountAnomaly();
+            price = in.steps->cost[StepDirection(-step[0], -step[1])][tile.terrain];
+            if (price >= kImpassableMoveCost) continue;
+        }
+        if (step[0] != 0 && step[1] != 0) price = price * 141 / 100;
+        int32_t total = cost + price;
+        if (!explored) total += price * 15 / 10;
+        const int next = i * kPathGridSide + j;
+        if (s.cost[next] != 0 && s.cost[next] <= total) continue;
+        s.cost[next] = total;
+        grid[next] = static_cast<uint16_t>(std::min<int32_t>(total, kMaxGridCost));
+        s.frontier.buckets[total & (kCostBuckets - 1)].push_back(static_cast<uint16_t>(next));
+        ++s.frontier.held;
+    }
+}
+
+// Settles up to budget cells (all of them for a negative budget); whether
+// cells are left.
+bool SettleCells(PathWorkspace& w, const SearchInput& in, int budget) {
+    SearchState& s = *g_search;
+    Frontier& f = s.frontier;
+    w.largestFrontier = std::max(w.largestFrontier, f.held);
+    while (f.held > 0 && budget != 0) {
+        std::vector<uint16_t>& bucket = f.buckets[f.cost & (kCostBuckets - 1)];
+        if (bucket.empty()) {
+            ++f.cost;
+            continue;
+        }
+        const int cell = bucket.back();
+        bucket.pop_back();
+        --f.held;
+        if (s.cost[cell] != f.cost) continue;  // listed again since, for less
+        ExpandCell(w, s, in, cell, f.cost);
+        if (budget > 0) --budget;
+        w.largestFrontier = std::max(w.largestFrontier, f.held);
+    }
+    return f.held > 0;
+}
+
+// Computes a deferred grid, over the map and costs of the moment it stands
+// for.
+void CompleteDeferredGrid() {
+    const DeferredGrid d = g_deferred;
+    if (!d.pending || g_finder == nullptr) return;
+    g_deferred.pending = false;
+    const MapTile* map = g_regions->CopiedMap();
+    StepCosts steps;
+    BuildStepCosts(g_regions->CopiedCosts(), d.movementClass, &steps);
+    PathWorkspace& w = *g_finder;
+    StartGrid(w, d.side, d.goalX - d.originX, d.goalY - d.originY);
+    if (!GoalIsOpen(map, steps, d.goalX, d.goalY)) return;
+    SearchInput in;
+    in.map = map;
+    in.steps = &steps;
+    in.player = d.player;
+    in.allowUnexplored = false;
+    in.originX = d.originX;
+    in.originY = d.originY;
+    in.side = d.side;
+    SettleCells(w, in, -1);
+}
+
+// Whether the previous grid serves a search towards the same goal for the
+// same class, player and exploration rule from a start inside its window.
+bool GridServes(const PathWorkspace& w, int force_new_window, int movement_class, int start_x,
+                int start_y, int goal_x, int goal_y) {
+    return force_new_window == 0 && goal_x == w.goalX && goal_y == w.goalY &&
+           movement_class == w.movementClass && w.player == w.gridPlayer &&
+           w.allowUnexplored == w.gridAllowUnexplored && start_x >= w.originX &&
+           start_x <= w.originX + w.side && start_y >= w.originY && start_y <= w.originY + w.side;
+}
+
+// A request whose start and goal lie in different regions of the map fails
+// at once. Every search it would have had, up to the largest window (where
+// unexplored tiles are no longer allowed), would have found nothing: the
+// workspace is left as the last of them would leave it, its grid computed
+// only when read. Answers whether the request failed so.
+bool FailsAtOnce(PathWorkspace& w, PathRequest& request, const MapTile* map) {
+    const int32_t origin_x = PlaceWindow(request.startX, request.goalX, kMaxWindowSide);
+    const int32_t origin_y = PlaceWindow(request.startY, request.goalY, kMaxWindowSide);
+    const auto inside = [](int32_t tile, int32_t origin) {
+        return tile >= origin && tile <= origin + kMaxWindowSide;
+    };
+    if (!inside(request.startX, origin_x) || !inside(request.startY, origin_y) ||
+        !inside(request.goalX, origin_x) || !inside(request.goalY, origin_y)) {
+        return false;  // the searches would end otherwise; they run
+    }
+    if (g_regions->MayReach(map, GetMovementCosts(), request.movementClass, w.player,
+                            w.allowUnexplored != 0, request.startX, request.startY, request.goalX,
+                            request.goalY)) {
+        return false;
+    }
+    w.side = kMaxWindowSide;
+    w.originX = origin_x;
+    w.originY = origin_y;
+    w.goalX = request.goalX;
+    w.goalY = request.goalY;
+    w.movementClass = request.movementClass;
+    w.allowUnexplored = 0;
+    w.gridPlayer = w.player;
+    w.gridAllowUnexplored = 0;
+    w.idle = 1;
+    DeferredGrid& d = g_deferred;
+    d.pending = true;
+    d.player = w.player;
+    d.movementClass = request.movementClass;
+    d.goalX = request.goalX;
+    d.goalY = request.goalY;
+    d.originX = origin_x;
+    d.originY = origin_y;
+    d.side = kMaxWindowSide;
+    FailRequest(request);
+    return true;
+}
 
 struct RecentCell {
     int i = 0;
@@ -275,6 +540,12 @@ bool TakeNextRequest(PathWorkspace& w, MapTile* map) {
             start.slope &= static_cast<uint8_t>(~kTileUnfriendlyNative);
         }
     }
+    if (!GridServes(w, w.forceNewWindow, request.movementClass, request.startX, request.startY,
+                    request.goalX, request.goalY)) {
+        // A new window replaces the grid, or an answer at once does.
+        g_deferred.pending = false;
+        if (FailsAtOnce(w, request, map)) return false;
+    }
     if (PathFinder::SetUpSearch(w.forceNewWindow, side, request.movementClass, request.startX,
                                 request.startY, request.goalX, request.goalY) == 0) {
         return true;  // the previous grid serves; the workspace stays idle
@@ -296,15 +567,7 @@ bool TakeNextRequest(PathWorkspace& w, MapTile* map) {
         }
         return false;
     }
-    w.idle = 0;
-    bool open = false;
-    for (int x = request.goalX - 1; x <= request.goalX + 1 && !open; ++x) {
-        for (int y = request.goalY - 1; y <= request.goalY + 1 && !open; ++y) {
-            if (x <= 0 || y <= 0 || x >= kMapSide || y >= kMapSide) continue;
-            open = TileCost(map, w.movementClass, x, y) < kImpassableMoveCost;
-        }
-    }
-    if (!open) w.idle = 1;
+    w.idle = GoalIsOpen(map, LiveStepCosts(w.movementClass), request.goalX, request.goalY) ? 0 : 1;
     return true;
 }
 
@@ -348,15 +611,23 @@ void AllocatePathFinder() {
     } else {
         *g_finder = PathWorkspace();
     }
+    g_search = std::make_unique<SearchState>();
+    if (g_regions == nullptr) g_regions = std::make_unique<PathRegions>();
+    g_regions->Reset();
+    g_deferred.pending = false;
     PathFinder::Reset();
 }
 
 void FreePathFinder() {
     delete g_finder;
     g_finder = nullptr;
+    g_search.reset();
+    g_regions.reset();
+    g_deferred.pending = false;
 }
 
 PathWorkspace* GetPathWorkspace() {
+    CompleteDeferredGrid();
     return g_finder;
 }
 
@@ -437,7 +708,7 @@ int PathFinder::Step() {
         if (!TakeNextRequest(*w, map)) return 1;
     }
     PathRequest& request = w->requests[w->requestRead];
-    int waves = 0;
+    int slices = 0;
     for (;;) {
         if (w->idle) {
             const int si = w->startX - w->originX;
@@ -446,14 +717,19 @@ int PathFinder::Step() {
                 TraceRoute(*w, request, map);
             } else if (request.status == kPathRetryLarger && w->side >= kMaxWindowSide) {
                 FailRequest(request);
+                // The regions said the goal might be reached: the map may
+                // have closed moves since they were made. (No grid waits to
+                // be computed: this request's own search replaced it.)
+                CompleteDeferredGrid();
+                g_regions->Sync(map, GetMovementCosts());
             } else {
                 RetryLarger(*w, request);
             }
             return 1;
         }
-        if (waves >= kWavesPerStep) return 1;
+        if (slices >= kSlicesPerStep) return 1;
         if (!ExpandFrontier()) w->idle = 1;
-        ++waves;
+        ++slices;
     }
 }
 
@@ -465,129 +741,38 @@ int PathFinder::SetUpSearch(int force_new_window, int side, int movement_class, 
         return 0;
     }
     side = std::clamp(side, 0, kMaxWindowSide);
-    // The previous grid serves a search towards the same goal for the same
-    // class, player and exploration rule from a start inside its window.
-    if (force_new_window == 0 && goal_x == w->goalX && goal_y == w->goalY &&
-        movement_class == w->movementClass && w->player == w->gridPlayer &&
-        w->allowUnexplored == w->gridAllowUnexplored && start_x >= w->originX &&
-        start_x <= w->originX + w->side && start_y >= w->originY &&
-        start_y <= w->originY + w->side) {
+    if (GridServes(*w, force_new_window, movement_class, start_x, start_y, goal_x, goal_y)) {
+        CompleteDeferredGrid();
         return 0;
     }
-    // Only the new window's cells are ever read; the frontier ring is read
-    // only between its indexes, which start empty.
-    for (int i = 0; i <= side; ++i) {
-        std::fill_n(w->grid[i], side + 1, uint16_t{0});
-        std::fill_n(w->queued[i], side + 1, uint8_t{0});
-    }
+    // Only the new window's cells are ever read.
+    g_deferred.pending = false;
     w->goalX = goal_x;
     w->goalY = goal_y;
     w->movementClass = movement_class;
     w->side = side;
     w->gridPlayer = w->player;
     w->gridAllowUnexplored = w->allowUnexplored;
-    auto place = [side](int64_t start, int64_t goal) {
-        int64_t origin = (start + goal) / 2 - side / 2;
-        if (origin + side > kMapSide) origin = kMapSide - side;
-        if (origin < 0) origin = 0;
-        return static_cast<int32_t>(origin);
-    };
-    w->originX = place(start_x, goal_x);
-    w->originY = place(start_y, goal_y);
-    w->frontierRead = 0;
-    w->frontierWrite = 0;
-    const int gi = goal_x - w->originX;
-    const int gj = goal_y - w->originY;
-    if (InsideWindow(*w, gi, gj)) {
-        w->frontier[0] = {static_cast<uint8_t>(gi), static_cast<uint8_t>(gj)};
-        w->frontierState[0] = kFrontierToExpand;
-        w->frontierWrite = 1;
-        w->queued[gi][gj] = 1;
-        w->grid[gi][gj] = 1;
-    }
+    w->originX = PlaceWindow(start_x, goal_x, side);
+    w->originY = PlaceWindow(start_y, goal_y, side);
+    StartGrid(*w, side, goal_x - w->originX, goal_y - w->originY);
     return 1;
 }
 
 bool PathFinder::ExpandFrontier() {
     PathWorkspace* w = g_finder;
     if (w == nullptr) return false;
-    const MapTile* map = GetMapTiles();
-    bool changed = false;
-    for (int pos = w->frontierRead; pos != w->frontierWrite; pos = NextFrontier(pos)) {
-        uint8_t& state = w->frontierState[pos];
-        if (state == kFrontierAdded) {
-            state = kFrontierToExpand;
-            changed = true;
-        } else if (state == kFrontierToExpand) {
-            const int i = w->frontier[pos].i;
-            const int j = w->frontier[pos].j;
-            w->queued[i][j] = 0;
-            static constexpr int kOrder[8][2] = {{1, 0},  {1, 1},   {1, -1}, {-1, 0},
-                                                 {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
-            for (const auto& step : kOrder) {
-                const int ni = i + step[0];
-                const int nj = j + step[1];
-                if (InsideWindow(*w, ni, nj)) RelaxCellOn(map, ni, nj, i, j);
-            }
-            state = kFrontierDone;
-            w->frontierRead = pos;
-            changed = true;
-        }
-    }
-    const int held = (w->frontierWrite - w->frontierRead + kFrontierSlots) % kFrontierSlots;
-    w->largestFrontier = std::max(w->largestFrontier, held);
-    return changed;
+    SearchInput in;
+    in.map = GetMapTiles();
+    if (in.map == nullptr) return false;
+    in.steps = &LiveStepCosts(w->movementClass);
+    in.player = w->player;
+    in.allowUnexplored = w->allowUnexplored != 0;
+    in.originX = w->originX;
+    in.originY = w->originY;
+    in.side = w->side;
+    return SettleCells(*w, in, kCellsPerSlice);
 }
-
-void PathFinder::RelaxCell(int i, int j, int from_i, int from_j) {
-    RelaxCellOn(GetMapTiles(), i, j, from_i, from_j);
-}
-
-namespace {
-
-void RelaxCellOn(const MapTile* map, int i, int j, int from_i, int from_j) {
-    PathWorkspace* w = g_finder;
-    if (w == nullptr || !InsideWindow(*w, i, j) || !InsideWindow(*w, from_i, from_j)) return;
-    const int x = w->originX + i;
-    const int y = w->originY + j;
-    // The window may reach past the map's edge: such cells are impassable.
-    if (map == nullptr || !IsOnMap(x, y)) return;
-    const MapTile& tile = map[y * kMapSide + x];
-    if (tile.slope & kTileUnfriendlyNative) return;
-    const bool explored =
-        w->player >= 0 && w->player < 8 && (tile.explored & (1u << w->player)) != 0;
-    int step = 0;
-    if (!explored) {
-        if (!w->allowUnexplored) return;
-        step = 4;
-    } else {
-        step = GetMovementCost(w->movementClass, from_i - i, from_j - j, tile.terrain);
-        if (step >= kImpassableMoveCost) return;
-    }
-    if (from_i != i && from_j != j) step = step * 141 / 100;
-    int32_t total = step + w->grid[from_i][from_j];
-    if (!explored) total += step * 15 / 10;
-    const uint16_t value = static_cast<uint16_t>(std::min<int32_t>(total, kMaxGridCost));
-    uint16_t& cell = w->grid[i][j];
-    if (cell != 0 && cell <= value) return;
-    if (w->queued[i][j]) {
-        cell = value;  // already waiting: it is expanded with the better value
-        return;
-    }
-    const int next = NextFrontier(w->frontierWrite);
-    if (next == w->frontierRead) {
-        // Cannot happen: the ring holds every window cell once.
-        CountAnomaly();
-        return;
-    }
-    cell = value;
-    w->frontier[w->frontierWrite] = {static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
-    w->frontierState[w->frontierWrite] = kFrontierAdded;
-    w->queued[i][j] = 1;
-    w->frontierWrite = next;
-}
-
-}  // namespace
 
 // --- the route table ---
 

@@ -3,13 +3,17 @@
 // A unit ordered to a far tile gets a route: a list of waypoints found by a
 // grid search over a square window of the map around its start and goal.
 // The search is time-sliced: requests wait in a ring of 100 and the one
-// workspace advances a few relaxation waves per PathFinder::Step call (the
+// workspace settles a few slices of cells per PathFinder::Step call (the
 // screens and the computer players call it once per frame), or runs to the
-// end at once when a caller needs a cost now. The wave spreads out from the
-// goal, so the finished grid holds, for every reached window cell, the cost
-// of walking from it to the goal; the route is traced downhill from the
-// start. A finished search becomes a stored route (UnitRoute) issued as game
-// command 27, so that every machine holds the same routes.
+// end at once when a caller needs a cost now. The search spreads out from
+// the goal, cheapest cells first, and settles every cell of the window once,
+// so the finished grid holds, for every reached window cell, the cost of
+// walking from it to the goal; the route is traced downhill from the start.
+// A finished search becomes a stored route (UnitRoute) issued as game
+// command 27, so that every machine holds the same routes. A request whose
+// goal lies in another region of the map than its start (no moves join
+// them, path_search_regions.hpp) fails at once, and the workspace is left
+// as the searches that would have shown it would have left it.
 #pragma once
 
 #include <cstddef>
@@ -23,14 +27,12 @@ constexpr int kPathGridSide = 255;      // cells per axis of the cost grid
 constexpr int kMaxWindowSide = 254;     // the window covers origin..origin + side
 constexpr int kWindowMargin = 10;       // side = start-goal distance + this
 constexpr int kPathRequestSlots = 100;  // the request ring
-constexpr int kWavesPerStep = 6;        // relaxation waves per Step call
+constexpr int kSlicesPerStep = 6;       // slices of the search per Step call
+constexpr int kCellsPerSlice = 768;     // cells settled per slice
 constexpr int kMaxTraceIterations = 499;
 constexpr int kRouteWaypoints = 100;
 constexpr int kRouteTableSize = 100;
 constexpr size_t kUnitRouteSize = 212;  // byte-packed record (command 27, chunk PATH)
-// The frontier ring holds every window cell at most once, plus the slot of
-// the entry taken last.
-constexpr int kFrontierSlots = 65536;
 
 // Largest value of a cost-grid cell; sums saturate here.
 constexpr uint16_t kMaxGridCost = 65535;
@@ -97,30 +99,15 @@ bool DecodeUnitRoute(const uint8_t* in, UnitRoute* route);
 
 // --- the workspace ---
 
-// Frontier entry states.
-constexpr uint8_t kFrontierDone = 0;
-constexpr uint8_t kFrontierAdded = 1;
-constexpr uint8_t kFrontierToExpand = 2;
-
-struct FrontierCell {
-    uint8_t i = 0;
-    uint8_t j = 0;
-};
-
 // The one search workspace; not saved. Cell (i, j) of the grid is tile
 // (originX + i, originY + j); 0 = not reached, the goal cell holds 1 and
-// every other reached cell its accumulated cost to the goal.
+// every other reached cell its accumulated cost to the goal (at most
+// kMaxGridCost). The frontier of the running search is kept apart.
 struct PathWorkspace {
     uint16_t grid[kPathGridSide][kPathGridSide] = {};  // [i][j]
     int32_t side = 0;
     int32_t allowUnexplored = 0;
     int32_t forceNewWindow = 0;
-    FrontierCell frontier[kFrontierSlots] = {};
-    uint8_t frontierState[kFrontierSlots] = {};
-    // Set while a cell waits in the frontier, so it is never listed twice.
-    uint8_t queued[kPathGridSide][kPathGridSide] = {};
-    int32_t frontierWrite = 0;
-    int32_t frontierRead = 0;
     PathRequest requests[kPathRequestSlots] = {};
     int32_t requestWrite = 1;  // next entry to fill
     int32_t requestRead = 0;   // entry taken last
@@ -144,7 +131,8 @@ struct PathWorkspace {
 };
 
 // Allocated by the game-data object (once; a second allocation resets it),
-// freed by its destruction. The workspace is null before.
+// freed by its destruction. The workspace is null before. Its grid is
+// complete whenever it is handed out here.
 void AllocatePathFinder();
 void FreePathFinder();
 PathWorkspace* GetPathWorkspace();
@@ -169,10 +157,9 @@ class PathFinder {
     // 1 when a new window was set up, 0 when the previous grid serves.
     static int SetUpSearch(int force_new_window, int side, int movement_class, int start_x,
                            int start_y, int goal_x, int goal_y);
-    // One wave; whether anything happened.
+    // Settles up to kCellsPerSlice cells of the frontier, for the workspace's
+    // player and exploration rule; whether cells are left to settle.
     static bool ExpandFrontier();
-    // Offers the window cell (i, j) a path through the cell (from_i, from_j).
-    static void RelaxCell(int i, int j, int from_i, int from_j);
 };
 
 // --- the route table ---

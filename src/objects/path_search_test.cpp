@@ -187,16 +187,16 @@ class PathSearchTest : public GameDataThingTest {
         return grid;
     }
 
-    // Sets a window up and runs waves one at a time until nothing changes.
-    void SearchByWaves(int side, int movement_class, int sx, int sy, int gx, int gy, int player,
-                       int allow_unexplored) {
+    // Sets a window up and runs slices of the search until none is left.
+    void SearchBySlices(int side, int movement_class, int sx, int sy, int gx, int gy, int player,
+                        int allow_unexplored) {
         PathWorkspace& w = *GetPathWorkspace();
         w.player = player;
         w.allowUnexplored = allow_unexplored;
         ASSERT_EQ(PathFinder::SetUpSearch(1, side, movement_class, sx, sy, gx, gy), 1);
-        int waves = 0;
+        int slices = 0;
         while (PathFinder::ExpandFrontier())
-            ASSERT_LT(++waves, 100000);
+            ASSERT_LT(++slices, 100000);
     }
 
     // The route command last issued, decoded.
@@ -256,7 +256,7 @@ TEST_F(PathSearchTest, RouteRecordRoundTripsAndRefusesLongRoutes) {
 }
 
 // The finished grid is the exact cost-to-goal of every window cell, with
-// or without unexplored tiles, however the waves are sliced.
+// or without unexplored tiles, however the search is sliced.
 TEST_F(PathSearchTest, GridEqualsIndependentShortestPaths) {
     int traced = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -268,37 +268,37 @@ TEST_F(PathSearchTest, GridEqualsIndependentShortestPaths) {
         const int gx = 80, gy = 90, sx = 120, sy = 110;
         Paint(gx - 1, gy - 1, gx + 1, gy + 1, kLand);
         Paint(sx, sy, sx, sy, kLand);
-        SearchByWaves(54, kLandClass, sx, sy, gx, gy, player, allow);
-        const std::vector<uint16_t> by_waves = WorkspaceGrid();
-        EXPECT_EQ(by_waves, ReferenceGrid(kLandClass, player, allow != 0));
+        SearchBySlices(54, kLandClass, sx, sy, gx, gy, player, allow);
+        const std::vector<uint16_t> by_slices = WorkspaceGrid();
+        EXPECT_EQ(by_slices, ReferenceGrid(kLandClass, player, allow != 0));
 
-        // The same search through the request ring, six waves per call,
+        // The same search through the request ring, six slices per call,
         // then traced (which leaves the grid as it found it).
         ASSERT_EQ(Queue(500 + seed, sx, sy, gx, gy, kLandClass, player, allow), 1);
         RunToEnd(500 + seed);
-        if (by_waves[(sx - GetPathWorkspace()->originX) * 55 + sy - GetPathWorkspace()->originY] !=
+        if (by_slices[(sx - GetPathWorkspace()->originX) * 55 + sy - GetPathWorkspace()->originY] !=
             0) {
             ++traced;
             EXPECT_EQ(PathFinder::GetRequestStatus(500 + seed), kPathFound);
-            EXPECT_EQ(WorkspaceGrid(), by_waves);
+            EXPECT_EQ(WorkspaceGrid(), by_slices);
         }
         ResetMap();
     }
     EXPECT_GT(traced, 0);
 }
 
-TEST_F(PathSearchTest, LargestWindowHoldsItsWholeFrontier) {
+TEST_F(PathSearchTest, LargestWindowIsSearchedWhole) {
     std::mt19937 random(9);
     RandomTerrain(random, 0, 0, 255, 255);
     Paint(9, 9, 11, 11, kLand);
-    SearchByWaves(254, kLandClass, 240, 240, 10, 10, 0, 1);
-    EXPECT_GT(GetPathWorkspace()->largestFrontier, 1000);
+    SearchBySlices(254, kLandClass, 240, 240, 10, 10, 0, 1);
+    EXPECT_GT(GetPathWorkspace()->largestFrontier, 100);
     EXPECT_EQ(WorkspaceGrid(), ReferenceGrid(kLandClass, 0, true));
 }
 
 TEST_F(PathSearchTest, CostSumsSaturate) {
     Cost(kLandClass, 8) = 199;
-    SearchByWaves(254, kLandClass, 254, 254, 0, 0, 0, 0);
+    SearchBySlices(254, kLandClass, 254, 254, 0, 0, 0, 0);
     const PathWorkspace& w = *GetPathWorkspace();
     EXPECT_EQ(w.grid[254][254], 65535);
     EXPECT_EQ(w.grid[254][0], 1 + 254 * 199);
@@ -313,7 +313,7 @@ TEST_F(PathSearchTest, CostSumsSaturate) {
 
 TEST_F(PathSearchTest, TilesPastTheMapEdgeAreNeverReached) {
     // Start and goal near the east edge: the window reaches tile 256.
-    SearchByWaves(15, kLandClass, 250, 10, 255, 10, 0, 0);
+    SearchBySlices(15, kLandClass, 250, 10, 255, 10, 0, 0);
     const PathWorkspace& w = *GetPathWorkspace();
     ASSERT_EQ(w.originX + w.side, 256);
     for (int j = 0; j <= w.side; ++j)
@@ -466,25 +466,70 @@ TEST_F(PathSearchTest, StartEqualsGoal) {
     EXPECT_EQ(route->waypoints[0].x, 50);
 }
 
-// A goal walled in by water: windows n, 3n, 9n ... up to 254 (the last
-// twice), then failure; the unit heads straight for the goal.
-TEST_F(PathSearchTest, WalledGoalFailsAfterLargerWindows) {
+// A goal walled in by water lies in a region of its own: the request
+// fails at once, its unit heads straight for the goal, and the workspace
+// holds what the largest window's search would have left (searched with
+// unexplored tiles no longer allowed).
+TEST_F(PathSearchTest, WalledGoalFailsAtOnce) {
     Paint(99, 99, 101, 101, kSea);
     Unit* unit = Make<Unit>(kKindUnit, 0, 90 * 128, 100 * 128);
-    ASSERT_EQ(Queue(unit->GetId(), 90, 100, 100, 100), 1);
+    ASSERT_EQ(Queue(unit->GetId(), 90, 100, 100, 100, kLandClass, 0, 1), 1);
+    EXPECT_EQ(PathFinder::Step(), 1);
+    EXPECT_EQ(PathFinder::GetRequestStatus(unit->GetId()), kPathFailed);
+    EXPECT_EQ(unit->destX, 100 * 128);
+    EXPECT_EQ(unit->destY, 100 * 128);
+    EXPECT_EQ(FindUnitRoute(unit->GetId(), -1), nullptr);
+    const PathWorkspace& w = *GetPathWorkspace();
+    EXPECT_EQ(w.side, 254);
+    EXPECT_EQ(w.originX, 0);
+    EXPECT_EQ(w.goalX, 100);
+    EXPECT_EQ(w.allowUnexplored, 0);
+    EXPECT_EQ(WorkspaceGrid(), ReferenceGrid(kLandClass, 0, false));
+    EXPECT_EQ(PathFinder::Step(), 0);
+}
+
+// A goal behind a wall whose only gap lies outside the first windows: the
+// request is searched again with windows n, 3n, 9n ... up to 254, where the
+// way round is found.
+TEST_F(PathSearchTest, DetourOutsideTheWindowTakesLargerWindows) {
+    Paint(95, 0, 95, 219, kSea);
+    Paint(95, 221, 95, 255, kSea);
+    ASSERT_EQ(Queue(12, 90, 100, 100, 100), 1);
     std::vector<int> sides;
     for (int calls = 0; calls < 100000; ++calls) {
-        const int status = PathFinder::GetRequestStatus(unit->GetId());
-        if (status == kPathFailed) break;
+        if (PathFinder::GetRequestStatus(12) >= kPathFound) break;
         PathFinder::Step();
         if (sides.empty() || sides.back() != GetPathWorkspace()->side)
             sides.push_back(GetPathWorkspace()->side);
     }
-    EXPECT_EQ(PathFinder::GetRequestStatus(unit->GetId()), kPathFailed);
+    EXPECT_EQ(PathFinder::GetRequestStatus(12), kPathFound);
     EXPECT_EQ(sides, (std::vector<int>{20, 60, 180, 254}));
-    EXPECT_EQ(unit->destX, 100 * 128);
-    EXPECT_EQ(unit->destY, 100 * 128);
-    EXPECT_EQ(FindUnitRoute(unit->GetId(), -1), nullptr);
+    const UnitRoute* route = FindUnitRoute(12, 1);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->waypoints[route->count - 1].x, 100);
+}
+
+// A goal whose surroundings were walled in after the regions were made:
+// the regions still join it, so the searches run and fail as before; the
+// failure has the regions looked at again, and the next request for it
+// fails at once.
+TEST_F(PathSearchTest, RegionsCatchUpWithAClosedMap) {
+    ASSERT_EQ(Queue(30, 40, 40, 60, 40), 1);
+    RunToEnd(30);
+    ASSERT_EQ(PathFinder::GetRequestStatus(30), kPathFound);
+    Paint(59, 39, 61, 41, kSea);
+    ASSERT_EQ(Queue(31, 40, 40, 60, 40), 1);
+    EXPECT_GT(RunToEnd(31), 2);
+    EXPECT_EQ(PathFinder::GetRequestStatus(31), kPathFailed);
+    ASSERT_EQ(Queue(32, 41, 40, 60, 40), 1);
+    EXPECT_EQ(RunToEnd(32), 1);
+    EXPECT_EQ(PathFinder::GetRequestStatus(32), kPathFailed);
+    // Opening a way joins the regions again at once.
+    Paint(59, 40, 59, 40, kLand);
+    Paint(60, 40, 60, 40, kLand);
+    ASSERT_EQ(Queue(33, 41, 40, 60, 40), 1);
+    RunToEnd(33);
+    EXPECT_EQ(PathFinder::GetRequestStatus(33), kPathFound);
 }
 
 TEST_F(PathSearchTest, RequestsNoWindowCanHoldFail) {

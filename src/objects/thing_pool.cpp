@@ -1,6 +1,8 @@
 #include "objects/thing_pool.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/guard.hpp"
 #include "base/memory.hpp"
@@ -17,15 +19,33 @@ constexpr uint32_t kPoolTag = 0x54504F4Cu;   // "TPOL"
 constexpr uint32_t kFlagsTag = 0x5446524Cu;  // "TFRL"
 constexpr uint32_t kListTag = 0x544C5354u;   // "TLST"
 constexpr uint32_t kCacheTag = 0x54434348u;  // "TCCH"
+constexpr uint32_t kIndexTag = 0x54494458u;  // "TIDX"
 
 constexpr uint32_t kCreatorShift = 24;
 constexpr int kPlainCreator = 6;  // natives, the crown and anything above 6
 
+// The index from id to list position: open addressing with linear probing
+// over a power-of-two table at most a third full, so a probe sequence stays
+// short; a deletion moves later members of its run back instead of leaving
+// a marker. It holds exactly the ids of the list entries that are not holes.
+constexpr int kIndexSlots = 16384;
+static_assert(kIndexSlots >= 3 * kThingSlots);
+
+struct IndexSlot {
+    int32_t id;        // kNoThing when empty
+    int32_t position;  // list index of the entry with that id
+};
+
 struct ThingTables {
     uint8_t* pool = nullptr;       // kThingSlots slots of kThingSlotSize bytes
     uint8_t* freeFlags = nullptr;  // 1 free, 0 in use
+    // Every slot below this one is in use: the search for a free slot starts
+    // here.
+    int lowestFree = 0;
     ThingListEntry* list = nullptr;
     int count = 0;
+    int holes = 0;  // entries with id kThingHole
+    IndexSlot* index = nullptr;
     ThingCacheEntry* cache = nullptr;
     uint32_t lookups = 0;
     uint32_t hits = 0;
@@ -33,6 +53,70 @@ struct ThingTables {
 };
 
 ThingTables g_things;
+
+// --- the id index ---
+
+size_t IndexHome(int32_t id) {
+    // Fibonacci hashing: serials of one creator spread over the table.
+    return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> (32 - 14);
+}
+static_assert(kIndexSlots == 1 << 14);
+
+size_t IndexNext(size_t slot) {
+    return (slot + 1) & (kIndexSlots - 1);
+}
+
+// The slot holding id, or the empty slot where it would go.
+size_t IndexProbe(int32_t id) {
+    size_t slot = IndexHome(id);
+    while (g_things.index[slot].id != kNoThing && g_things.index[slot].id != id)
+        slot = IndexNext(slot);
+    return slot;
+}
+
+void ClearIndex() {
+    if (g_things.index == nullptr) return;
+    for (int i = 0; i < kIndexSlots; ++i)
+        g_things.index[i] = {kNoThing, 0};
+}
+
+// The list position the index holds for id, or -1.
+int IndexedPosition(int32_t id) {
+    if (g_things.index == nullptr || id < 0) return -1;
+    const IndexSlot& slot = g_things.index[IndexProbe(id)];
+    return slot.id == id ? slot.position : -1;
+}
+
+void IndexSet(int32_t id, int position) {
+    g_things.index[IndexProbe(id)] = {id, position};
+}
+
+void IndexErase(int32_t id) {
+    size_t hole = IndexProbe(id);
+    if (g_things.index[hole].id != id) return;
+    g_things.index[hole].id = kNoThing;
+    // Close the gap: a later member of the run moves into it unless its home
+    // lies cyclically after the gap (it is then still reachable).
+    for (size_t slot = IndexNext(hole); g_things.index[slot].id != kNoThing;
+         slot = IndexNext(slot)) {
+        const size_t home = IndexHome(g_things.index[slot].id);
+        const bool reachable =
+            hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
+        if (reachable) continue;
+        g_things.index[hole] = g_things.index[slot];
+        g_things.index[slot].id = kNoThing;
+        hole = slot;
+    }
+}
+
+// The list position of the entry with that id, or -1.
+int PositionOf(int32_t id) {
+    const int position = IndexedPosition(id);
+    if (position >= 0 && position < g_things.count && g_things.list[position].id == id) {
+        return position;
+    }
+    return -1;
+}
 
 uint8_t* PoolEnd() {
     return g_things.pool + static_cast<size_t>(kThingSlots) * kThingSlotSize;
@@ -48,13 +132,6 @@ int SlotOfPointer(const void* pointer) {
     const uintptr_t offset = address - start;
     if (offset % kThingSlotSize != 0) return -1;
     return static_cast<int>(offset / kThingSlotSize);
-}
-
-bool IsListedPointer(const Thing* thing) {
-    for (int i = 0; i < g_things.count; ++i) {
-        if (g_things.list[i].id != kThingHole && g_things.list[i].thing == thing) return true;
-    }
-    return false;
 }
 
 bool PassesFilter(const Thing* thing, int filter) {
@@ -85,6 +162,8 @@ void AllocateThingTables() {
         AllocMem(sizeof(ThingListEntry) * static_cast<size_t>(kThingSlots), kListTag));
     g_things.cache = static_cast<ThingCacheEntry*>(
         AllocMem(sizeof(ThingCacheEntry) * static_cast<size_t>(kThingCacheEntries), kCacheTag));
+    g_things.index = static_cast<IndexSlot*>(
+        AllocMem(sizeof(IndexSlot) * static_cast<size_t>(kIndexSlots), kIndexTag));
     ResetThingTables();
 }
 
@@ -93,12 +172,16 @@ void FreeThingTables() {
     FreeMem(g_things.freeFlags);
     FreeMem(g_things.list);
     FreeMem(g_things.cache);
+    FreeMem(g_things.index);
     g_things = ThingTables{};
 }
 
 void ResetThingTables() {
     if (g_things.freeFlags != nullptr) std::memset(g_things.freeFlags, 1, kThingSlots);
+    g_things.lowestFree = 0;
     g_things.count = 0;
+    g_things.holes = 0;
+    ClearIndex();
     ClearThingCache();
     for (int32_t& counter : g_things.counters)
         counter = 1;
@@ -111,15 +194,22 @@ void* AllocThingMemory(size_t size) {
         CountAnomaly();
         return nullptr;
     }
-    for (int slot = 0; slot < kThingSlots; ++slot) {
-        if (g_things.freeFlags[slot] == 0) continue;
-        g_things.freeFlags[slot] = 0;
-        uint8_t* memory = g_things.pool + static_cast<size_t>(slot) * kThingSlotSize;
-        std::memset(memory, 0, kThingSlotSize);
-        return memory;
+    // The first free slot in slot order: none lies below lowestFree.
+    const int from = g_things.lowestFree;
+    const void* found = from < kThingSlots ? std::memchr(g_things.freeFlags + from, 1,
+                                                         static_cast<size_t>(kThingSlots - from))
+                                           : nullptr;
+    if (found == nullptr) {
+        g_things.lowestFree = kThingSlots;
+        CountAnomaly();
+        return nullptr;
     }
-    CountAnomaly();
-    return nullptr;
+    const int slot = static_cast<int>(static_cast<const uint8_t*>(found) - g_things.freeFlags);
+    g_things.freeFlags[slot] = 0;
+    g_things.lowestFree = slot + 1;
+    uint8_t* memory = g_things.pool + static_cast<size_t>(slot) * kThingSlotSize;
+    std::memset(memory, 0, kThingSlotSize);
+    return memory;
 }
 
 void FreeThingMemory(void* pointer) {
@@ -131,19 +221,25 @@ void FreeThingMemory(void* pointer) {
         CountAnomaly();
     } else {
         g_things.freeFlags[slot] = 1;
+        g_things.lowestFree = std::min(g_things.lowestFree, slot);
     }
     Notices().ThingFreed(static_cast<Thing*>(pointer));
 }
 
 void SweepLeakedThings() {
     if (g_things.pool == nullptr) return;
+    // The slots of listed things, found by address only: a slot in use may
+    // hold a thing that was never constructed, so nothing in it is read.
+    std::vector<bool> listed(kThingSlots, false);
+    for (int i = 0; i < g_things.count; ++i) {
+        if (g_things.list[i].id == kThingHole) continue;
+        const int slot = SlotOfPointer(g_things.list[i].thing);
+        if (slot >= 0) listed[static_cast<size_t>(slot)] = true;
+    }
     for (int slot = 0; slot < kThingSlots; ++slot) {
-        if (g_things.freeFlags[slot] != 0) continue;
-        // Compared by address only: a slot in use may hold a thing that was
-        // never constructed, so nothing in it is read.
-        const auto* thing = reinterpret_cast<const Thing*>(
-            g_things.pool + static_cast<size_t>(slot) * kThingSlotSize);
-        if (!IsListedPointer(thing)) g_things.freeFlags[slot] = 1;
+        if (g_things.freeFlags[slot] != 0 || listed[static_cast<size_t>(slot)]) continue;
+        g_things.freeFlags[slot] = 1;
+        g_things.lowestFree = std::min(g_things.lowestFree, slot);
     }
 }
 
@@ -180,30 +276,27 @@ int32_t RegisterThing(Thing* thing, int32_t id, uint8_t kind) {
         return kNoThing;
     }
     if (g_things.count == 0) ClearThingCache();
-    // Raise the id past every registered one it meets; each pass either
-    // finds no collision or raises the id, so at most count + 1 passes run.
+    // Raise the id past every registered one it meets, one step (and one
+    // anomaly, unless the id asked for was 0) per listed id: the first free
+    // id from the one asked for.
     const bool quiet = id == 0;
     int64_t wanted = id;
-    bool collided = true;
-    while (collided) {
-        collided = false;
-        for (int i = 0; i < g_things.count; ++i) {
-            if (g_things.list[i].id != wanted) continue;
-            if (!quiet) CountAnomaly();
-            ++wanted;
-            collided = true;
-        }
-        if (wanted > INT32_MAX) {
+    while (PositionOf(static_cast<int32_t>(wanted)) >= 0) {
+        if (!quiet) CountAnomaly();
+        if (++wanted > INT32_MAX) {
             CountAnomaly();
             return kNoThing;
         }
     }
     id = static_cast<int32_t>(wanted);
     int entry = -1;
-    for (int i = 0; i < g_things.count; ++i) {
-        if (g_things.list[i].id == kThingHole) {
-            entry = i;
-            break;
+    if (g_things.holes > 0) {
+        for (int i = 0; i < g_things.count; ++i) {
+            if (g_things.list[i].id == kThingHole) {
+                entry = i;
+                --g_things.holes;
+                break;
+            }
         }
     }
     if (entry < 0) {
@@ -214,25 +307,43 @@ int32_t RegisterThing(Thing* thing, int32_t id, uint8_t kind) {
         entry = g_things.count++;
     }
     g_things.list[entry] = {id, thing};
+    IndexSet(id, entry);
     thing->kind = kind;
     CacheThing(id, thing);
     return id;
 }
 
 Thing* UnregisterThing(int32_t id) {
-    if (id >= 0) {
-        for (int i = 0; i < g_things.count; ++i) {
-            if (g_things.list[i].id != id) continue;
-            Thing* thing = g_things.list[i].thing;
-            for (int j = i + 1; j < g_things.count; ++j)
-                g_things.list[j - 1] = g_things.list[j];
-            --g_things.count;
-            UncacheThing(id);
-            return thing;
-        }
+    const int position = PositionOf(id);
+    if (position < 0) {
+        CountAnomaly();
+        return nullptr;
     }
-    CountAnomaly();
-    return nullptr;
+    Thing* thing = g_things.list[position].thing;
+    // The later entries move down one place (the order stays), and so do
+    // their positions in the index.
+    std::memmove(g_things.list + position, g_things.list + position + 1,
+                 sizeof(ThingListEntry) * static_cast<size_t>(g_things.count - position - 1));
+    --g_things.count;
+    IndexErase(id);
+    for (int i = position; i < g_things.count; ++i) {
+        if (g_things.list[i].id != kThingHole) IndexSet(g_things.list[i].id, i);
+    }
+    UncacheThing(id);
+    return thing;
+}
+
+void MakeThingListHole(int position) {
+    if (g_things.list == nullptr || position < 0 || position >= g_things.count) {
+        CountAnomaly();
+        return;
+    }
+    ThingListEntry& entry = g_things.list[position];
+    if (entry.id == kThingHole) return;
+    IndexErase(entry.id);
+    UncacheThing(entry.id);
+    entry = {kThingHole, nullptr};
+    ++g_things.holes;
 }
 
 int GetThingCount() {
@@ -246,12 +357,11 @@ ThingListEntry* GetThingList() {
 Thing* LookupThing(int32_t id) {
     if (id < 0) return nullptr;
     if (Thing* cached = GetCachedThing(id)) return cached;
-    for (int i = 0; i < g_things.count; ++i) {
-        if (g_things.list[i].id != id) continue;
-        CacheThing(id, g_things.list[i].thing);
-        return g_things.list[i].thing;
-    }
-    return nullptr;
+    const int position = PositionOf(id);
+    if (position < 0) return nullptr;
+    Thing* thing = g_things.list[position].thing;
+    CacheThing(id, thing);
+    return thing;
 }
 
 Thing* FindThingById(int32_t id) {

@@ -1,7 +1,11 @@
 // Things live in one fixed pool of slots, are known by 32-bit ids made from
 // per-player counters (so every machine replaying the same commands hands
 // out the same ids), and are found again through the list of registered
-// things with a direct-mapped cache in front of it.
+// things with a direct-mapped cache in front of it. An index from id to
+// list position stands behind the cache, so registering and finding a thing
+// cost the same however many things are listed; the list is therefore only
+// changed through the operations here (readers may clear an entry's thing
+// pointer while they delete everything).
 #pragma once
 
 #include <cstddef>
@@ -56,6 +60,9 @@ int32_t NewThingId(int creator);
 int32_t RegisterThing(Thing* thing, int32_t id, uint8_t kind);
 // The thing (the caller deletes it), or null (counted) when not listed.
 Thing* UnregisterThing(int32_t id);
+// Turns the list entry at position into a hole (id kThingHole, no thing)
+// that the next registration reuses; the entries keep their places.
+void MakeThingListHole(int position);
 int GetThingCount();
 // The list itself, in registration order (holes have id -2).
 ThingListEntry* GetThingList();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/guard.hpp"
@@ -114,7 +115,9 @@ TEST_F(ThingListTest, AFullListRefusesAndAHoleIsReused) {
     EXPECT_EQ(GetThingCount(), kThingSlots);
     EXPECT_EQ(LookupThing(9000), nullptr);
 
-    GetThingList()[10] = {kThingHole, nullptr};
+    MakeThingListHole(10);
+    EXPECT_EQ(GetThingList()[10].id, kThingHole);
+    EXPECT_EQ(LookupThing(11), nullptr);
     EXPECT_EQ(RegisterThing(t[kThingSlots], 9000, kKindUnit), 9000);
     EXPECT_EQ(GetThingList()[10].thing, t[kThingSlots]);
     EXPECT_EQ(GetThingCount(), kThingSlots);
@@ -162,6 +165,64 @@ TEST_F(ThingListTest, UncacheLeavesAnotherIdsEntry) {
     EXPECT_EQ(GetCachedThing(Id(1, 5)), nullptr);
 }
 
+// Thousands of registrations, removals and holes in random order, with ids
+// crowded into few serials so that raising and index collisions are
+// frequent: every lookup agrees with a walk of the list, and registration
+// raises exactly as the walk says.
+TEST_F(ThingListTest, LookupsAgreeWithTheListUnderChurn) {
+    LooseThings t(kThingSlots);
+    std::vector<Thing*> spare;
+    for (int i = 0; i < kThingSlots; ++i)
+        spare.push_back(t[static_cast<size_t>(i)]);
+    std::mt19937 random(42);
+    const auto listed = [](int32_t id) -> int {
+        for (int i = 0; i < GetThingCount(); ++i) {
+            if (GetThingList()[i].id == id) return i;
+        }
+        return -1;
+    };
+    for (int round = 0; round < 6000; ++round) {
+        const int32_t id =
+            Id(static_cast<int>(random() % 7), static_cast<int32_t>(random() % 1500));
+        const unsigned action = random() % 10;
+        if (action < 6 && !spare.empty()) {
+            int64_t expected = id;
+            while (listed(static_cast<int32_t>(expected)) >= 0)
+                ++expected;
+            Thing* thing = spare.back();
+            const int32_t got = RegisterThing(thing, id, kKindUnit);
+            ASSERT_EQ(got, expected);
+            spare.pop_back();
+        } else if (action < 9) {
+            const int position = listed(id);
+            const uint32_t before = AnomalyCount;
+            Thing* removed = UnregisterThing(id);
+            if (position < 0) {
+                ASSERT_EQ(removed, nullptr);
+                ASSERT_EQ(AnomalyCount - before, 1u);
+            } else {
+                ASSERT_NE(removed, nullptr);
+                spare.push_back(removed);
+            }
+        } else if (GetThingCount() > 0) {
+            const int position =
+                static_cast<int>(random() % static_cast<unsigned>(GetThingCount()));
+            if (GetThingList()[position].id != kThingHole) {
+                spare.push_back(GetThingList()[position].thing);
+                MakeThingListHole(position);
+            }
+        }
+        if (round % 97 == 0) ClearThingCache();
+        for (int probe = 0; probe < 2; ++probe) {
+            const int32_t asked =
+                Id(static_cast<int>(random() % 7), static_cast<int32_t>(random() % 1600));
+            const int position = listed(asked);
+            ASSERT_EQ(LookupThing(asked), position < 0 ? nullptr : GetThingList()[position].thing)
+                << round;
+        }
+    }
+}
+
 TEST_F(ThingListTest, UnregisterKeepsTheOrderAndShiftsCursors) {
     LooseThings t(3);
     for (int i = 0; i < 3; ++i)
@@ -197,7 +258,7 @@ TEST_F(ThingListTest, FiltersSelectByKindAndSkipHoles) {
     RegisterThing(t[3], 4, kKindStore);
     RegisterThing(t[4], 5, kKindUnit);
     RegisterThing(t[5], 6, kKindUnit);
-    GetThingList()[5] = {kThingHole, nullptr};
+    MakeThingListHole(5);
     const auto visit = [](int filter) {
         std::vector<int32_t> ids;
         int cursor = 0;

@@ -27,7 +27,7 @@ inline void DeleteListedThings() {
     for (int i = 0; i < GetThingCount(); ++i) {
         if (list[i].id == kThingHole || list[i].thing == nullptr) continue;
         Thing* thing = list[i].thing;
-        list[i] = {kThingHole, nullptr};
+        MakeThingListHole(i);
         DeleteThing(thing);
     }
 }

@@ -305,7 +305,7 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            PresentFrame();
+            RepaintWindow();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys released elsewhere are never seen: nothing stays held.

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vantor::platform {
 
@@ -11,6 +14,7 @@ namespace vantor::platform {
 uint8_t ExpandDacComponent(uint8_t value);
 void ComputeLayout(int width, int height, int* scale, int* x, int* y);
 bool ReadPresentedPixel(int x, int y, uint32_t* rgb);
+void UseStagingSurface(bool on);
 
 namespace {
 
@@ -83,6 +87,8 @@ TEST_F(VideoTest, PresentShowsTheFrameThroughTheDac) {
     WriteDacEntries(rgb, 7, 2);
     FrameBuffer()[10 * kFramePitch + 20] = 7;
     FrameBuffer()[479 * kFramePitch + 639] = 8;
+    MarkFrameDirty(20, 10, 21, 11);
+    MarkFrameDirty(639, 479, 640, 480);
     PresentFrame();
     uint32_t pixel = 0;
     ASSERT_TRUE(ReadPresentedPixel(20, 10, &pixel));
@@ -104,6 +110,7 @@ TEST_F(VideoTest, ScaledWindowMapsPositionsBothWays) {
     uint8_t white[3] = {63, 63, 63};
     WriteDacEntries(white, 1, 1);
     FrameBuffer()[5 * kFramePitch + 3] = 1;
+    MarkFrameDirty(3, 5, 4, 6);
     PresentFrame();
     uint32_t pixel = 0;
     ASSERT_TRUE(ReadPresentedPixel(7, 11, &pixel));  // frame (3, 5) covers 6..7 x 10..11
@@ -175,6 +182,7 @@ TEST_F(VideoTest, FullscreenTogglesAndComesBack) {
     ToggleFullscreen();
     ToggleFullscreen();
     FrameBuffer()[0] = 1;
+    MarkFrameDirty(0, 0, 1, 1);
     uint8_t white[3] = {63, 63, 63};
     WriteDacEntries(white, 1, 1);
     PresentFrame();
@@ -184,6 +192,118 @@ TEST_F(VideoTest, FullscreenTogglesAndComesBack) {
     FrameToWindow(0, 0, &wx, &wy);
     uint32_t pixel = 0;
     ASSERT_TRUE(ReadPresentedPixel(wx, wy, &pixel));
+    EXPECT_EQ(pixel, 0xFFFFFFu);
+}
+
+// What a whole presentation shows: the frame through the DAC, scaled by
+// the layout's whole factor and centred on black.
+std::vector<uint32_t> WholePresentation(int width, int height) {
+    int scale = 0, left = 0, top = 0;
+    ComputeLayout(width, height, &scale, &left, &top);
+    uint8_t rgb[kPaletteEntries * 3];
+    ReadDacEntries(rgb, 0, kPaletteEntries);
+    std::vector<uint32_t> image(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int fx = x - left;
+            const int fy = y - top;
+            if (fx < 0 || fy < 0 || fx >= kFrameWidth * scale || fy >= kFrameHeight * scale)
+                continue;
+            const uint8_t* entry = rgb + 3 * FrameBuffer()[fy / scale * kFramePitch + fx / scale];
+            image[static_cast<size_t>(y) * width + x] =
+                uint32_t{ExpandDacComponent(entry[0])} << 16 |
+                uint32_t{ExpandDacComponent(entry[1])} << 8 | ExpandDacComponent(entry[2]);
+        }
+    }
+    return image;
+}
+
+// Changes a Rect of the frame and marks it (or, now and then, only the
+// pixels it changes, one by one).
+void ChangeArea(std::mt19937& random) {
+    const int x0 = static_cast<int>(random() % kFrameWidth);
+    const int y0 = static_cast<int>(random() % kFrameHeight);
+    const int x1 = std::min(kFrameWidth, x0 + 1 + static_cast<int>(random() % 90));
+    const int y1 = std::min(kFrameHeight, y0 + 1 + static_cast<int>(random() % 60));
+    const uint8_t colour = static_cast<uint8_t>(random());
+    const bool by_pixel = random() % 4 == 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            FrameBuffer()[y * kFramePitch + x] = static_cast<uint8_t>(colour + x - y);
+            if (by_pixel) MarkFrameDirty(x, y, x + 1, y + 1);
+        }
+    }
+    if (!by_pixel) MarkFrameDirty(x0, y0, x1, y1);
+}
+
+// Presentation after presentation of a few changed areas, with now and
+// then a palette change, a flood of areas or a resized window: the window
+// always shows exactly what presenting the whole frame would show.
+// Both ways into the window's pixels are tried: straight, and through a
+// staging surface (taken where the window's pixels are not four 8-bit
+// channels).
+TEST_F(VideoTest, PresentingChangedAreasShowsWhatAWholePresentationShows) {
+    struct Case {
+        const char* scale;
+        bool staging;
+    };
+    for (const Case& c :
+         {Case{"1", false}, Case{"2", false}, Case{"3", false}, Case{"1", true}, Case{"2", true}}) {
+        const char* scale = c.scale;
+        SCOPED_TRACE(std::string(scale) + (c.staging ? " staged" : ""));
+        setenv("VANTOR_SCALE", scale, 1);
+        UseStagingSurface(c.staging);
+        ASSERT_TRUE(OpenWindow("Vantor"));
+        std::mt19937 random(std::stoi(scale));
+        uint8_t rgb[kPaletteEntries * 3];
+        for (int i = 0; i < kPaletteEntries * 3; ++i)
+            rgb[i] = static_cast<uint8_t>(random());
+        WriteDacEntries(rgb, 0, kPaletteEntries);
+        for (int present = 0; present < 24; ++present) {
+            const int areas = present % 9 == 8 ? 300 : 1 + static_cast<int>(random() % 6);
+            for (int k = 0; k < areas; ++k)
+                ChangeArea(random);
+            if (present % 7 == 3) {
+                rgb[random() % (kPaletteEntries * 3)] = static_cast<uint8_t>(random());
+                WriteDacEntries(rgb, 0, kPaletteEntries);
+            }
+            if (present == 12 || present == 18) ToggleFullscreen();
+            PresentFrame();
+            int width = 0, height = 0;
+            ASSERT_TRUE(GetOutputSize(&width, &height));
+            std::vector<uint32_t> shown(static_cast<size_t>(width) * height);
+            ASSERT_TRUE(ReadPresentedImage(shown.data(), width, height));
+            const std::vector<uint32_t> expected = WholePresentation(width, height);
+            size_t wrong = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+                wrong += shown[i] != expected[i];
+            ASSERT_EQ(wrong, 0u) << "presentation " << present << " at " << width << "x" << height;
+        }
+        CloseWindow();
+    }
+    UseStagingSurface(false);
+}
+
+// A presentation with nothing changed shows nothing new and costs nothing;
+// the next change is shown.
+TEST_F(VideoTest, NothingChangedMeansNothingToPresent) {
+    ASSERT_TRUE(OpenWindow("Vantor"));
+    uint8_t white[3] = {63, 63, 63};
+    WriteDacEntries(white, 9, 1);
+    PresentFrame();
+    FrameBuffer()[100 * kFramePitch + 100] = 9;  // not marked
+    PresentFrame();
+    uint32_t pixel = 1;
+    ASSERT_TRUE(ReadPresentedPixel(100, 100, &pixel));
+    EXPECT_EQ(pixel, 0u);
+    MarkFrameDirty(100, 100, 101, 101);
+    PresentFrame();
+    ASSERT_TRUE(ReadPresentedPixel(100, 100, &pixel));
+    EXPECT_EQ(pixel, 0xFFFFFFu);
+    // A repaint shows everything, marked or not.
+    FrameBuffer()[0] = 9;
+    RepaintWindow();
+    ASSERT_TRUE(ReadPresentedPixel(0, 0, &pixel));
     EXPECT_EQ(pixel, 0xFFFFFFu);
 }
 
