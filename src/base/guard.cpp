@@ -44,7 +44,7 @@ int64_t BoundedStringLength(const char* text) {
 
 }  // namespace
 
-void NoteAnomaly(uint32_t times, const std::source_location& where) {
+void NoteAnomaly(uint32_t times, const SourceSite& where) {
     g_last_site = AnomalySite{ProjectPath(where.file_name()), static_cast<int>(where.line())};
     // Writing the line must not note anomalies of its own.
     static bool noting = false;

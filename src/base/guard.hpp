@@ -16,6 +16,24 @@ namespace vantor {
 // The one global counter of unexpected but survivable states; wraps at 2^32.
 extern uint32_t AnomalyCount;
 
+// The call site of an anomaly. A library without std::source_location (the
+// fuzz build's clang over libstdc++) gets the same two answers from the
+// compiler's builtins.
+#if defined(__cpp_lib_source_location)
+using SourceSite = std::source_location;
+#else
+struct SourceSite {
+    static constexpr SourceSite current(const char* file = __builtin_FILE(),
+                                        int line = __builtin_LINE()) {
+        return SourceSite{file, line};
+    }
+    constexpr const char* file_name() const { return file; }
+    constexpr int line() const { return line_number; }
+    const char* file = "";
+    int line_number = 0;
+};
+#endif
+
 // Where an anomaly was counted: the source file (from "src/" on) and line.
 struct AnomalySite {
     const char* file = "";
@@ -25,11 +43,10 @@ struct AnomalySite {
 // Notes the call site of an anomaly: it becomes LastAnomalySite and a line
 // of the debug log ("anomaly <file>:<line>", the first kMaxLoggedAnomalies
 // of a run).
-void NoteAnomaly(uint32_t times, const std::source_location& where);
+void NoteAnomaly(uint32_t times, const SourceSite& where);
 constexpr uint32_t kMaxLoggedAnomalies = 1000;
 
-inline void CountAnomaly(uint32_t times = 1,
-                         const std::source_location& where = std::source_location::current()) {
+inline void CountAnomaly(uint32_t times = 1, const SourceSite& where = SourceSite::current()) {
     AnomalyCount += times;
     NoteAnomaly(times, where);
 }
