@@ -199,16 +199,26 @@ int AddRows(TrainingDialog* dialog, const TrainingBuilding& building) {
 
 }  // namespace
 
+namespace {
+
+// A track's element id: the first-track base plus the row, the second-track
+// base plus the row, or the leaders' id.
+int32_t TrackElementId(int track, int32_t first, int32_t second, int32_t leaders) {
+    if (track < 3) return first + track;
+    if (track < 6) return second + track - 3;
+    return leaders;
+}
+
+}  // namespace
+
 int32_t TrainingAmountId(int track) {
-    if (track < 3) return kTrainingAmountFirst + track;
-    if (track < 6) return kTrainingAmountSecond + track - 3;
-    return kTrainingAmountLeaders;
+    return TrackElementId(track, kTrainingAmountFirst, kTrainingAmountSecond,
+                          kTrainingAmountLeaders);
 }
 
 int32_t TrainingChoiceId(int track) {
-    if (track < 3) return kTrainingChoiceFirst + track;
-    if (track < 6) return kTrainingChoiceSecond + track - 3;
-    return kTrainingChoiceLeaders;
+    return TrackElementId(track, kTrainingChoiceFirst, kTrainingChoiceSecond,
+                          kTrainingChoiceLeaders);
 }
 
 Window* FindTrainingDialog() {

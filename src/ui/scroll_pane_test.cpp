@@ -131,6 +131,34 @@ TEST_F(ScrollPaneTest, TheThumbPositionIsComputedInSixtyFourBits) {
     EXPECT_EQ(thumb.y1, thumb.y0 + 16);
 }
 
+TEST_F(ScrollPaneTest, TheThumbIsDraggedOverTheWholeRangeInSixtyFourBits) {
+    ScrollBar* bar = NewScrollBar(window_, 250, 10, 16, 150, 0, std::numeric_limits<int32_t>::max(),
+                                  0, 1, nullptr, nullptr);
+    Frame();
+    const Rect thumb = OffsetRect(bar->ThumbRect(), Point{100, 100});
+    Move(358, thumb.y0 + 4);
+    Press(358, thumb.y0 + 4);
+    Mouse(kMouseEventMove, 358, thumb.y0 + 4 + bar->TrackLength() / 2, 1);
+    EXPECT_EQ(bar->Position(), std::numeric_limits<int32_t>::max() / 2);
+    Mouse(kMouseEventMove, 358, thumb.y0 + 4 + bar->TrackLength(), 1);
+    EXPECT_EQ(bar->Position(), std::numeric_limits<int32_t>::max());
+    Release(358, thumb.y0 + 4 + bar->TrackLength());
+}
+
+TEST_F(ScrollPaneTest, ThePanesCapturedChildEndsWithIt) {
+    Fill(5);
+    Frame();
+    Press(150, 115);
+    EXPECT_EQ(pane_->CapturedChild(), tree_);
+    EXPECT_EQ(CapturedElement(), pane_);
+    DeleteElement(tree_);
+    EXPECT_EQ(pane_->CapturedChild(), nullptr);
+    Mouse(kMouseEventMove, 150, 120, 1);
+    Release(150, 120);
+    Frame();
+    EXPECT_EQ(DifferenceFromFullRedraw(), 0u);
+}
+
 TEST_F(ScrollPaneTest, TheBarStoresItsPositionBeforeTellingItsRoutine) {
     Fill(20);
     ScrollBar* bar = pane_->Bar();

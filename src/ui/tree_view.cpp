@@ -50,15 +50,6 @@ int64_t VisibleHeight(TreeNode* chain) {
     return sum;
 }
 
-// Deletes a chain of nodes that is no longer linked anywhere.
-void DeleteDetachedChain(TreeNode* chain) {
-    while (chain != nullptr) {
-        TreeNode* next = chain->Next();
-        DeleteElement(chain);
-        chain = next;
-    }
-}
-
 }  // namespace
 
 // --- chains ---
@@ -173,13 +164,22 @@ void TreeNode::DetachFromTree() {
     }
 }
 
+void TreeNode::DeleteOwnedChain(TreeNode** head) {
+    TreeNode* chain = *head;
+    *head = nullptr;
+    // Each node forgets its parent first, so none looks for it in a chain.
+    for (TreeNode* n = chain; n != nullptr; n = n->next_node_)
+        n->parent_node_ = nullptr;
+    while (chain != nullptr) {
+        TreeNode* next = chain->next_node_;
+        DeleteElement(chain);
+        chain = next;
+    }
+}
+
 void TreeNode::Retire() {
     MarkRetired();
-    TreeNode* children = first_child_node_;
-    first_child_node_ = nullptr;
-    for (TreeNode* c = children; c != nullptr; c = c->next_node_)
-        c->parent_node_ = nullptr;
-    DeleteDetachedChain(children);
+    DeleteOwnedChain(&first_child_node_);
     DetachFromTree();
     ClearParentLink();
     Element::Retire();
@@ -294,11 +294,7 @@ TreeView::TreeView(int style, int colour, int x, int y, int width, int height)
 
 void TreeView::Retire() {
     MarkRetired();
-    TreeNode* chain = root_;
-    root_ = nullptr;
-    for (TreeNode* n = chain; n != nullptr; n = n->next_node_)
-        n->parent_node_ = nullptr;
-    DeleteDetachedChain(chain);
+    TreeNode::DeleteOwnedChain(&root_);
     Label::Retire();
 }
 
@@ -310,9 +306,7 @@ void TreeView::ClearLinks() {
 
 void TreeView::Clear() {
     SetHighlight(nullptr);
-    TreeNode* chain = root_;
-    root_ = nullptr;
-    DeleteDetachedChain(chain);
+    TreeNode::DeleteOwnedChain(&root_);
     dirty_ = true;
 }
 

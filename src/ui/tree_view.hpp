@@ -67,6 +67,8 @@ class TreeNode : public Element {
     friend TreeNode* LinkNodeChain(TreeNode* parent, TreeNode* head, TreeNode* node);
     friend class TreeView;
     void DetachFromTree();
+    // Deletes a chain this node or the view owns, emptying *head first.
+    static void DeleteOwnedChain(TreeNode** head);
 
     bool expanded_ = true;
     std::string text_;

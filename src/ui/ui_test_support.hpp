@@ -38,13 +38,11 @@
 
 namespace vantor {
 
-// The windows' share of a frame, as the front installs it in the game.
-class WindowFrameHooks : public FrameHooks {
+// The windows' share of a frame, as the front installs it in the game, in
+// a screen state the test chooses.
+class TestFrameHooks : public WindowFrameHooks {
   public:
     int ScreenState() override { return screen_state; }
-    int ProcessWindows() override { return vantor::ProcessWindows(); }
-    void FlushAllDirtyRects() override { vantor::FlushAllDirtyRects(); }
-    void RedrawWindows(int surface) override { vantor::RedrawWindows(surface); }
     int screen_state = 0;
 };
 
@@ -225,7 +223,7 @@ class UiTest : public ::testing::Test {
         return RouteKeyEvent(character, scan, modifiers);
     }
 
-    WindowFrameHooks hooks_;
+    TestFrameHooks hooks_;
     std::optional<TestDirectory> directory_;
 };
 

@@ -273,25 +273,33 @@ void Window::FlushDirtyRects() {
     if (dirty_) AddDirtyRect(&rect_);
 }
 
+namespace {
+
+// Placement along one axis beside an owner spanning lo..hi on a screen of
+// the given extent: the side with more room (after the owner when they are
+// equal), if the size fits there. The window's start, or -1.
+int64_t PlaceOnAxis(int lo, int hi, int extent, int size) {
+    const int after = extent - hi;
+    const int before = lo;
+    if (after >= before) return size <= after ? hi : -1;
+    return size <= before ? int64_t{lo} - size : -1;
+}
+
+// Aligned with the owner's start on the other axis, held on the screen.
+int64_t AlignOnAxis(int lo, int extent, int size) {
+    return std::max<int64_t>(0, std::min<int64_t>(lo, int64_t{extent} - size));
+}
+
+}  // namespace
+
 int Window::PlaceLeftOrRight(Window* owner) {
     if (owner == nullptr) return 0;
     const Rect& o = owner->GetRect();
     const Rect& screen = *GetScreenRect();
-    const int width = Width();
-    const int height = Height();
-    const int right_room = screen.x1 - o.x1;
-    const int left_room = o.x0;
-    int64_t x0;
-    if (right_room >= left_room) {
-        if (width > right_room) return 0;
-        x0 = o.x1;
-    } else {
-        if (width > left_room) return 0;
-        x0 = int64_t{o.x0} - width;
-    }
-    // Aligned with the owner's top, but never below the screen's bottom.
-    const int64_t y0 = std::max<int64_t>(0, std::min<int64_t>(o.y0, int64_t{screen.y1} - height));
-    SetRect(MakeRect(x0, y0, x0 + width, y0 + height));
+    const int64_t x0 = PlaceOnAxis(o.x0, o.x1, screen.x1, Width());
+    if (x0 < 0) return 0;
+    const int64_t y0 = AlignOnAxis(o.y0, screen.y1, Height());
+    SetRect(MakeRect(x0, y0, x0 + Width(), y0 + Height()));
     return 1;
 }
 
@@ -299,20 +307,10 @@ int Window::PlaceAboveOrBelow(Window* owner) {
     if (owner == nullptr) return 0;
     const Rect& o = owner->GetRect();
     const Rect& screen = *GetScreenRect();
-    const int width = Width();
-    const int height = Height();
-    const int below_room = screen.y1 - o.y1;
-    const int above_room = o.y0;
-    int64_t y0;
-    if (below_room >= above_room) {
-        if (height > below_room) return 0;
-        y0 = o.y1;
-    } else {
-        if (height > above_room) return 0;
-        y0 = int64_t{o.y0} - height;
-    }
-    const int64_t x0 = std::max<int64_t>(0, std::min<int64_t>(o.x0, int64_t{screen.x1} - width));
-    SetRect(MakeRect(x0, y0, x0 + width, y0 + height));
+    const int64_t y0 = PlaceOnAxis(o.y0, o.y1, screen.y1, Height());
+    if (y0 < 0) return 0;
+    const int64_t x0 = AlignOnAxis(o.x0, screen.x1, Width());
+    SetRect(MakeRect(x0, y0, x0 + Width(), y0 + Height()));
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/drawing.hpp"
+#include "base/frame_hooks.hpp"
 
 namespace vantor {
 
@@ -67,6 +68,15 @@ Rect DragOutline();
 // Sets the advisor's force flag and shows the advisor message of the
 // element's help id. 0 for a null element, else 1.
 int ShowElementHelp(Element* element);
+
+// Frame hooks that give the frame redraw the windows' share and nothing
+// else (no map): for tests, tools and benchmarks that show windows alone.
+class WindowFrameHooks : public FrameHooks {
+  public:
+    int ProcessWindows() override { return vantor::ProcessWindows(); }
+    void FlushAllDirtyRects() override { vantor::FlushAllDirtyRects(); }
+    void RedrawWindows(int surface) override { vantor::RedrawWindows(surface); }
+};
 
 // Back to the state at start: every window deleted (without callbacks),
 // nothing captured, no drag, no previous point. For tests and shutdown.
