@@ -97,8 +97,8 @@ int ChoiceButton::Press() {
     return 0;
 }
 
-void ChoiceButton::AddItem(const char* text, int32_t key, bool enabled, const char* hint,
-                           const char* disabled_hint) {
+const ChoiceItem* ChoiceButton::AddItem(const char* text, int32_t key, bool enabled,
+                                        const char* hint, const char* disabled_hint) {
     if (static_cast<int>(items_.size()) >= capacity_) {
         capacity_ += kChoiceItemBlock;
         items_.reserve(static_cast<size_t>(capacity_));
@@ -113,10 +113,11 @@ void ChoiceButton::AddItem(const char* text, int32_t key, bool enabled, const ch
     if (disabled_hint != nullptr) item.disabled_hint = disabled_hint;
     items_.push_back(std::move(item));
     if (state_ < 0 && enabled) Select(ItemCount() - 1, false);
+    return &items_.back();
 }
 
-void ChoiceButton::AddItemHint(const char* text, int32_t key, const char* hint) {
-    AddItem(text, key, true, hint, nullptr);
+const ChoiceItem* ChoiceButton::AddItemHint(const char* text, int32_t key, const char* hint) {
+    return AddItem(text, key, true, hint, nullptr);
 }
 
 void ChoiceButton::Select(int index, bool notify) {

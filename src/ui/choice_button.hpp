@@ -43,11 +43,12 @@ class ChoiceButton : public ToggleButton {
     // Nothing: a choice button is worked through its popup.
     int Press() override;
 
-    // Appends an item (texts copied). While nothing is selected, an enabled
-    // new item becomes the selection without notification.
-    void AddItem(const char* text, int32_t key, bool enabled, const char* hint,
-                 const char* disabled_hint);
-    void AddItemHint(const char* text, int32_t key, const char* hint);
+    // Appends an item (texts copied) and gives it (valid until the next item
+    // is added). While nothing is selected, an enabled new item becomes the
+    // selection without notification.
+    const ChoiceItem* AddItem(const char* text, int32_t key, bool enabled, const char* hint,
+                              const char* disabled_hint);
+    const ChoiceItem* AddItemHint(const char* text, int32_t key, const char* hint);
     // Nothing for the selected index (unless flag bit 0), an index out of
     // range or a disabled item.
     void Select(int index, bool notify);
