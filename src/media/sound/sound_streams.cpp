@@ -466,6 +466,10 @@ int FadeOutAllStreams() {
     return 0;
 }
 
+SoundStream* FirstSoundStream() {
+    return g_streams;
+}
+
 SoundStream* FindSoundStream(int32_t tag) {
     for (SoundStream* stream = g_streams; stream != nullptr; stream = stream->next) {
         if (stream->GetTag() == tag) return stream;

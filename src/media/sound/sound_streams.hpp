@@ -137,6 +137,8 @@ SoundStream* NewSoundStream();
 int ServiceSoundStreams();
 // Fades every stream to volume 0 over 2,000 ms. 0.
 int FadeOutAllStreams();
+// The stream list, newest first (follow next); null when empty.
+SoundStream* FirstSoundStream();
 // The newest stream with the tag, or null.
 SoundStream* FindSoundStream(int32_t tag);
 int CountSoundStreams();

@@ -40,22 +40,24 @@ class SoundTestHooks : public FrameHooks {
     int busy = 0;
 };
 
-class SoundTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_.emplace("vantor_sound_");
+// The sound side of a test: hand-driven clock, default options, the hooks,
+// the null device and (unless told otherwise) the sound start-up. Used by
+// SoundTest and by fixtures that bring their own working directory.
+class SoundTestSession {
+  public:
+    void Begin(FrameHooks* hooks, bool start_driver) {
         g_sound_test_nanos = 7'000'000'000ull;
         g_sound_test_nanos_per_read = 0;
         platform::SetClockSource(SoundTestNanos);
         ResetGameClock();
         ResetOptions();
-        SetFrameHooks(&hooks_);
+        SetFrameHooks(hooks);
         platform::UseNullAudioDevice(true);
-        if (start_driver_) {
+        if (start_driver) {
             ASSERT_EQ(SoundInit(), 0);
         }
     }
-    void TearDown() override {
+    void End() {
         DeleteAllSoundStreams();
         SoundShutdown();
         platform::UseNullAudioDevice(false);
@@ -63,7 +65,6 @@ class SoundTest : public ::testing::Test {
         ResetOptions();
         ResetGameClock();
         platform::SetClockSource(nullptr);
-        dir_.reset();
     }
 
     // The sound tick (and the clock) moves on by n hundredths of a second.
@@ -88,6 +89,18 @@ class SoundTest : public ::testing::Test {
         for (size_t i = 0; i < both.size(); i += 2)
             left.push_back(both[i]);
         return left;
+    }
+};
+
+class SoundTest : public ::testing::Test, public SoundTestSession {
+  protected:
+    void SetUp() override {
+        dir_.emplace("vantor_sound_");
+        Begin(&hooks_, start_driver_);
+    }
+    void TearDown() override {
+        End();
+        dir_.reset();
     }
 
     bool start_driver_ = true;
