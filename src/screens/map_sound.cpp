@@ -304,6 +304,22 @@ void StepAmbientSurvey(int restart) {
     FinishPass();
 }
 
+std::vector<MapSoundFile> MapSoundFiles() {
+    std::vector<MapSoundFile> files;
+    for (int track = 1; track < kMusicTracks; ++track)
+        files.push_back({kTrackNames[track], kStreamStereo});
+    for (const char* name : {"rivermed", "city", "victory"})
+        files.push_back({name, kStreamStereo});
+    files.push_back({"marching", kStreamMono});
+    for (const char* name : kAnimalNames)
+        files.push_back({name, kStreamStereo});
+    for (int type = 0; type < kSoundBuildingTypes; ++type) {
+        files.push_back({kEuropeanBuildings[type], kStreamStereo});
+        files.push_back({kNativeBuildings[type], kStreamStereo});
+    }
+    return files;
+}
+
 const AmbientSurvey& GetAmbientSurvey() {
     return g_survey;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vantor {
 
@@ -36,6 +37,14 @@ void PlayAnimalSound(int32_t tag);
 // 0 every frame. Three map rows a frame; at the end of each pass it picks
 // the track, the loops and an animal call.
 void StepAmbientSurvey(int restart);
+
+// Every sound file the map's sound may open: its name and the channel mode
+// it opens it in (1 stereo, 2 mono).
+struct MapSoundFile {
+    const char* name;
+    int mode;
+};
+std::vector<MapSoundFile> MapSoundFiles();
 
 // What the survey has counted so far (for tests).
 struct AmbientSurvey {
