@@ -44,8 +44,8 @@ int64_t BoundedStringLength(const char* text) {
 
 }  // namespace
 
-void NoteAnomaly(uint32_t times, const std::source_location& where) {
-    g_last_site = AnomalySite{ProjectPath(where.file_name()), static_cast<int>(where.line())};
+void NoteAnomaly(uint32_t times, const CallSite& where) {
+    g_last_site = AnomalySite{ProjectPath(where.file), where.line};
     // Writing the line must not note anomalies of its own.
     static bool noting = false;
     if (noting || g_logged_sites >= kMaxLoggedAnomalies) return;

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 namespace vantor {
 
@@ -22,14 +21,25 @@ struct AnomalySite {
     int line = 0;
 };
 
+// A call site, taken where a default argument is evaluated: at the caller.
+// (The compilers' builtins, which every compiler we build with has, unlike
+// std::source_location.)
+struct CallSite {
+    const char* file;
+    int line;
+    static constexpr CallSite Here(const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
+
 // Notes the call site of an anomaly: it becomes LastAnomalySite and a line
 // of the debug log ("anomaly <file>:<line>", the first kMaxLoggedAnomalies
 // of a run).
-void NoteAnomaly(uint32_t times, const std::source_location& where);
+void NoteAnomaly(uint32_t times, const CallSite& where);
 constexpr uint32_t kMaxLoggedAnomalies = 1000;
 
-inline void CountAnomaly(uint32_t times = 1,
-                         const std::source_location& where = std::source_location::current()) {
+inline void CountAnomaly(uint32_t times = 1, const CallSite& where = CallSite::Here()) {
     AnomalyCount += times;
     NoteAnomaly(times, where);
 }

@@ -193,7 +193,7 @@ TEST_F(FileTest, ProgramDirectoryIsADirectoryEndingInASlash) {
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(directory.back(), '/');
     EXPECT_TRUE(IsDirectory(directory.c_str()));
-    EXPECT_TRUE(PathExists((directory + "vantor_unit_tests").c_str()));
+    EXPECT_TRUE(PathExists((directory + "vantor_platform_tests").c_str()));
 }
 
 }  // namespace

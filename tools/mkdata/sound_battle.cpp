@@ -33,6 +33,7 @@ Signal Cry(Rng& rng, double seconds, std::initializer_list<std::pair<double, dou
     spec.jitter = 0.02;
     spec.attack = 0.02;
     spec.release = seconds * 0.4;
+    spec.top_hz = 4500;
     Signal out = Voice(spec, rng);
     Saturate(out, 1.6);
     return out;

@@ -302,6 +302,7 @@ Stereo MakeBear(Rng& rng, const SoundSpec& spec) {
     huff.roughness = 0.8;
     huff.attack = 0.02;
     huff.release = 0.12;
+    huff.top_hz = 2500;
     AddAt(out, Voice(huff, rng), 0, 0.7, false);
     VoiceSpec growl = huff;
     growl.seconds = 1.1;
@@ -312,6 +313,7 @@ Stereo MakeBear(Rng& rng, const SoundSpec& spec) {
     growl.roughness = 0.95;
     growl.jitter = 0.04;
     growl.release = 0.4;
+    growl.top_hz = 2500;
     AddAt(out, Voice(growl, rng), static_cast<int64_t>(Frames(0.45)), 1.0, false);
     Saturate(out, 1.8);
     return Centred(out, kWoods);
@@ -511,6 +513,7 @@ Stereo MakeGoat(Rng& rng, const SoundSpec& spec) {
     bleat.vibrato_depth = 0.07;
     bleat.attack = 0.04;
     bleat.release = 0.3;
+    bleat.top_hz = 5000;
     return Centred(Voice(bleat, rng), kOpenAir);
 }
 
@@ -630,12 +633,13 @@ Stereo MakeSheep(Rng& rng, const SoundSpec& spec) {
     baa.to = kVowelE;
     baa.q = 5;
     baa.tilt = 1.0;
-    baa.breath = 0.18;
+    baa.breath = 0.08;
     baa.roughness = 0.3;
     baa.vibrato_hz = 9;
     baa.vibrato_depth = 0.05;
     baa.attack = 0.05;
     baa.release = 0.3;
+    baa.top_hz = 4500;
     return Centred(Voice(baa, rng), kOpenAir);
 }
 

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "base/guard.hpp"
 #include "base/options.hpp"
 #include "media/sound/sound_codec.hpp"
 #include "media/sound/sound_test_support.hpp"
+#include "platform/test_directory_support.hpp"
 
 namespace vantor {
 namespace {
@@ -353,6 +356,63 @@ TEST_F(SoundStreamWithoutDriverTest, EveryOperationRefuses) {
     EXPECT_EQ(stream.Start(), 1);
     EXPECT_EQ(stream.Stop(), 1);
     EXPECT_EQ(ServiceSoundStreams(), 0);
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The streams on the host's device path (SDL's dummy driver): its own
+// thread plays the buffers the service pass hands over and gives back.
+class SoundStreamOnDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_.emplace("vantor_sound_device_");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::UseNullAudioDevice(false);
+        ResetOptions();
+        SetFrameHooks(&hooks_);
+        ASSERT_EQ(SoundInit(), 0);
+    }
+    void TearDown() override {
+        SoundShutdown();
+        SetFrameHooks(nullptr);
+        ResetOptions();
+        ResetGameClock();
+        dir_.reset();
+    }
+    // Services the streams until none is left (at most five seconds).
+    static bool ServiceUntilGone() {
+        for (int i = 0; i < 500 && CountSoundStreams() > 0; ++i) {
+            ServiceSoundStreams();
+            platform::SleepMillis(10);
+        }
+        return CountSoundStreams() == 0;
+    }
+
+    SoundTestHooks hooks_;
+    std::optional<TestDirectory> dir_;
+};
+
+TEST_F(SoundStreamOnDeviceTest, StreamsPlayOutAndStopOnTheDevicesThread) {
+    // 0.4 s of mono a pass, twice: more than the ring holds, so it refills.
+    SoundTest::WriteFile("HUM.MCP", std::vector<uint8_t>(8820, 1));
+    SoundTest::WriteFile("LONG.SCP", std::vector<uint8_t>(400000, 1));
+    ASSERT_NE(PlaySound("HUM", kStreamMono, 1, kStreamVolumeMax), nullptr);
+    SoundStream* long_one = PlaySound("LONG", kStreamStereo, -1, kStreamVolumeMax);
+    ASSERT_NE(long_one, nullptr);
+    long_one->SetTag(5);
+    for (int i = 0; i < 30; ++i) {
+        ServiceSoundStreams();
+        platform::SleepMillis(10);
+    }
+    // Stopped while the device plays it: deleted once the mixer let go.
+    ASSERT_NE(FindSoundStream(5), nullptr);
+    FindSoundStream(5)->SetVolume(0);
+    FindSoundStream(5)->Stop();
+    EXPECT_TRUE(ServiceUntilGone());
 }
 
 }  // namespace
