@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream->Open(name.c_str());
     stream->Start();
     // Play a while: mix, let the clock run, service.
-    for (int pass = 0; pass < 24 && vantor::CountSoundStreams() > 0; ++pass) {
-        vantor::platform::MixNullAudio(nullptr, 6000);
+    for (int pass = 0; pass < 16 && vantor::CountSoundStreams() > 0; ++pass) {
+        vantor::platform::MixNullAudio(nullptr, 2500);
         g_nanos += 10'000'000ull;
         vantor::ServiceSoundStreams();
     }

@@ -69,6 +69,16 @@ class SoundDataTest : public ::testing::Test {
         return true;
     }
 
+    // Every file of the catalog: its spec and the mode it is made in.
+    static std::vector<std::pair<const mkdata::SoundSpec*, int>> CatalogFiles() {
+        std::vector<std::pair<const mkdata::SoundSpec*, int>> files;
+        for (const mkdata::SoundSpec& spec : mkdata::SoundCatalog()) {
+            if (spec.stereo) files.emplace_back(&spec, kStreamStereo);
+            if (spec.mono) files.emplace_back(&spec, kStreamMono);
+        }
+        return files;
+    }
+
     fs::path home_;
     std::string directory_;
 };
@@ -84,32 +94,28 @@ TEST_F(SoundDataTest, EveryFileACallerNamesIsThere) {
 }
 
 TEST_F(SoundDataTest, LevelsAreMatchedAndNothingClips) {
-    for (const mkdata::SoundSpec& spec : mkdata::SoundCatalog()) {
-        for (const int mode : {kStreamStereo, kStreamMono}) {
-            if ((mode == kStreamStereo && !spec.stereo) || (mode == kStreamMono && !spec.mono))
-                continue;
-            const std::string file = FileName(spec.name, mode);
-            Decoded d;
-            ASSERT_TRUE(Decode(file, mode == kStreamStereo, &d)) << file;
-            ASSERT_FALSE(d.left.empty()) << file;
-            mkdata::Stereo s = mkdata::MakeStereo(d.left.size());
-            int peak = 0;
-            for (size_t i = 0; i < d.left.size(); ++i) {
-                const int16_t r = d.right.empty() ? d.left[i] : d.right[i];
-                s.left[i] = static_cast<float>(d.left[i] / 32768.0);
-                s.right[i] = static_cast<float>(r / 32768.0);
-                peak = std::max({peak, std::abs(int{d.left[i]}), std::abs(int{r})});
-            }
-            // Held below the peak limit (-1 dBFS, 29,163) but for the codec's
-            // overshoot on a large step: never at the 16-bit ends.
-            EXPECT_LT(peak, 31500) << file;
-            const double loudness = mkdata::LoudnessOf(s, mkdata::kSoundRate);
-            const double target = mkdata::LoudnessTarget(spec.kind);
-            if (peak < 27500) {
-                EXPECT_NEAR(loudness, target, 1.0) << file << " peak " << peak;
-            } else {
-                EXPECT_LE(loudness, target + 1.0) << file;  // the peak limit held it back
-            }
+    for (const auto& [spec, mode] : CatalogFiles()) {
+        const std::string file = FileName(spec->name, mode);
+        Decoded d;
+        ASSERT_TRUE(Decode(file, mode == kStreamStereo, &d)) << file;
+        ASSERT_FALSE(d.left.empty()) << file;
+        mkdata::Stereo s = mkdata::MakeStereo(d.left.size());
+        int peak = 0;
+        for (size_t i = 0; i < d.left.size(); ++i) {
+            const int16_t r = d.right.empty() ? d.left[i] : d.right[i];
+            s.left[i] = static_cast<float>(d.left[i] / 32768.0);
+            s.right[i] = static_cast<float>(r / 32768.0);
+            peak = std::max({peak, std::abs(int{d.left[i]}), std::abs(int{r})});
+        }
+        // Held below the peak limit (-1 dBFS, 29,163) but for the codec's
+        // overshoot on a large step: never at the 16-bit ends.
+        EXPECT_LT(peak, 31500) << file;
+        const double loudness = mkdata::LoudnessOf(s, mkdata::kSoundRate);
+        const double target = mkdata::LoudnessTarget(spec->kind);
+        if (peak < 27500) {
+            EXPECT_NEAR(loudness, target, 1.0) << file << " peak " << peak;
+        } else {
+            EXPECT_LE(loudness, target + 1.0) << file;  // the peak limit held it back
         }
     }
 }
@@ -132,26 +138,22 @@ TEST_F(SoundDataTest, BackgroundTracksLastFortyToNinetySeconds) {
 // Played again, a loop starts from a running sample of 0: the step from its
 // last sample to its first is no larger than the steps around the join.
 TEST_F(SoundDataTest, LoopsJoinWithoutAClick) {
-    for (const mkdata::SoundSpec& spec : mkdata::SoundCatalog()) {
-        if (!spec.loop) continue;
-        for (const int mode : {kStreamStereo, kStreamMono}) {
-            if ((mode == kStreamStereo && !spec.stereo) || (mode == kStreamMono && !spec.mono))
-                continue;
-            const std::string file = FileName(spec.name, mode);
-            Decoded d;
-            ASSERT_TRUE(Decode(file, mode == kStreamStereo, &d)) << file;
-            for (const std::vector<int16_t>* side : {&d.left, &d.right}) {
-                if (side->size() < 2000) continue;
-                const std::vector<int16_t>& v = *side;
-                const size_t n = v.size();
-                int around = 0;
-                for (size_t i = 1; i < 441; ++i) {
-                    around = std::max(around, std::abs(v[i] - v[i - 1]));
-                    around = std::max(around, std::abs(v[n - i] - v[n - i - 1]));
-                }
-                const int join = std::abs(v[0] - v[n - 1]);
-                EXPECT_LE(join, std::max(64, around + around / 2)) << file;
+    for (const auto& [spec, mode] : CatalogFiles()) {
+        if (!spec->loop) continue;
+        const std::string file = FileName(spec->name, mode);
+        Decoded d;
+        ASSERT_TRUE(Decode(file, mode == kStreamStereo, &d)) << file;
+        for (const std::vector<int16_t>* side : {&d.left, &d.right}) {
+            if (side->size() < 2000) continue;
+            const std::vector<int16_t>& v = *side;
+            const size_t n = v.size();
+            int around = 0;
+            for (size_t i = 1; i < 441; ++i) {
+                around = std::max(around, std::abs(v[i] - v[i - 1]));
+                around = std::max(around, std::abs(v[n - i] - v[n - i - 1]));
             }
+            const int join = std::abs(v[0] - v[n - 1]);
+            EXPECT_LE(join, std::max(64, around + around / 2)) << file;
         }
     }
 }

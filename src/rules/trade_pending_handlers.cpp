@@ -1,5 +1,5 @@
-// Placeholder until the trade orders and the trade agreements are built: their command handlers do nothing and
-// return 0.
+// Placeholder until the trade orders and the trade agreements are built: their command handlers do
+// nothing and return 0.
 #include <cstdint>
 
 #include "objects/command_handlers.hpp"

@@ -260,6 +260,7 @@ TEST_F(MapSoundTest, TracksCrossFadeAndAskingAgainRestoresTheLevel) {
     SoundStream* menu = Music();
     ASSERT_NE(menu, country);
     EXPECT_EQ(menu->GetFadeTarget(), 0x5FFF);
+    EXPECT_FALSE(country->IsPlaying());  // still silent: it ends at once
     AdvanceTicks(50);
     ServiceSoundStreams();
     PlayMusicTrack(10);
@@ -267,7 +268,7 @@ TEST_F(MapSoundTest, TracksCrossFadeAndAskingAgainRestoresTheLevel) {
 
     PlayMusicTrack(0);
     EXPECT_EQ(menu->GetFadeTarget(), 0);
-    EXPECT_EQ(CountSoundStreams(), 2);
+    EXPECT_EQ(CountSoundStreams(), 1);
 
     // With sound only for the map, the start screen asks in vain.
     SetOption(kOptSound, 1);

@@ -21,19 +21,18 @@ void Rattle(Scene& scene, Rng& rng, double at, int pieces) {
 
 Signal Cry(Rng& rng, double seconds, std::initializer_list<std::pair<double, double>> pitch,
            Formants from, Formants to, double roughness) {
-    VoiceSpec spec;
-    spec.seconds = seconds;
-    spec.pitch = PitchCurve(seconds, pitch);
-    spec.from = from;
-    spec.to = to;
-    spec.q = 4.5;
-    spec.tilt = 0.9;
-    spec.breath = 0.3;
-    spec.roughness = roughness;
-    spec.jitter = 0.02;
-    spec.attack = 0.02;
-    spec.release = seconds * 0.4;
-    spec.top_hz = 4500;
+    const VoiceSpec spec = {.seconds = seconds,
+                            .pitch = PitchCurve(seconds, pitch),
+                            .from = from,
+                            .to = to,
+                            .q = 4.5,
+                            .tilt = 0.9,
+                            .breath = 0.3,
+                            .roughness = roughness,
+                            .jitter = 0.02,
+                            .attack = 0.02,
+                            .release = seconds * 0.4,
+                            .top_hz = 4500};
     Signal out = Voice(spec, rng);
     Saturate(out, 1.6);
     return out;

@@ -17,15 +17,16 @@ Signal SongPhrase(Rng& rng, double base) {
     Signal out;
     const int notes = 3 + rng.Below(5);
     for (int i = 0; i < notes; ++i) {
-        ChirpSpec spec;
-        spec.seconds = rng.Range(0.06, 0.18);
-        spec.from = base * rng.Range(0.8, 1.5);
-        spec.to = spec.from * rng.Range(0.7, 1.35);
-        spec.shape = rng.Range(0.5, 2.0);
-        spec.vibrato_hz = rng.Chance(0.3) ? rng.Range(25, 45) : 0;
-        spec.vibrato_depth = 0.04;
-        spec.attack = 0.008;
-        spec.release = 0.03;
+        const double seconds = rng.Range(0.06, 0.18);
+        const double from = base * rng.Range(0.8, 1.5);
+        const ChirpSpec spec = {.seconds = seconds,
+                                .from = from,
+                                .to = from * rng.Range(0.7, 1.35),
+                                .shape = rng.Range(0.5, 2.0),
+                                .vibrato_hz = rng.Chance(0.3) ? rng.Range(25, 45) : 0,
+                                .vibrato_depth = 0.04,
+                                .attack = 0.008,
+                                .release = 0.03};
         out = Concat(out, Chirp(spec));
         out.resize(out.size() + Frames(rng.Range(0.02, 0.07)), 0.0f);
     }
@@ -36,19 +37,19 @@ Signal SongPhrase(Rng& rng, double base) {
 Signal GullCall(Rng& rng, int notes) {
     Signal out;
     for (int i = 0; i < notes; ++i) {
-        VoiceSpec spec;
-        spec.seconds = rng.Range(0.18, 0.26);
+        const double seconds = rng.Range(0.18, 0.26);
         const double f = rng.Range(820, 980);
-        spec.pitch =
-            PitchCurve(spec.seconds, {{0.0, f * 0.9}, {0.04, f * 1.1}, {spec.seconds, f * 0.7}});
-        spec.from = kVowelE;
-        spec.to = kVowelA;
-        spec.q = 4.0;
-        spec.tilt = 0.55;
-        spec.breath = 0.12;
-        spec.roughness = 0.2;
-        spec.attack = 0.01;
-        spec.release = 0.08;
+        const VoiceSpec spec = {
+            .seconds = seconds,
+            .pitch = PitchCurve(seconds, {{0.0, f * 0.9}, {0.04, f * 1.1}, {seconds, f * 0.7}}),
+            .from = kVowelE,
+            .to = kVowelA,
+            .q = 4.0,
+            .tilt = 0.55,
+            .breath = 0.12,
+            .roughness = 0.2,
+            .attack = 0.01,
+            .release = 0.08};
         out = Concat(out, Voice(spec, rng));
         out.resize(out.size() + Frames(rng.Range(0.06, 0.12)), 0.0f);
     }
@@ -57,17 +58,16 @@ Signal GullCall(Rng& rng, int notes) {
 
 // A bullfrog's "rrrum": a low voice cut into fast pulses.
 Signal Croak(Rng& rng, double seconds, double pitch) {
-    VoiceSpec spec;
-    spec.seconds = seconds;
-    spec.pitch = PitchCurve(seconds, {{0.0, pitch}, {seconds, pitch * 0.9}});
-    spec.from = kVowelU;
-    spec.to = kVowelO;
-    spec.q = 7.0;
-    spec.tilt = 0.7;
-    spec.breath = 0.05;
-    spec.roughness = 0.5;
-    spec.attack = 0.02;
-    spec.release = 0.08;
+    const VoiceSpec spec = {.seconds = seconds,
+                            .pitch = PitchCurve(seconds, {{0.0, pitch}, {seconds, pitch * 0.9}}),
+                            .from = kVowelU,
+                            .to = kVowelO,
+                            .q = 7.0,
+                            .tilt = 0.7,
+                            .breath = 0.05,
+                            .roughness = 0.5,
+                            .attack = 0.02,
+                            .release = 0.08};
     Signal croak = Voice(spec, rng);
     const double pulses = rng.Range(22, 30);
     for (size_t i = 0; i < croak.size(); ++i) {
@@ -291,18 +291,17 @@ Stereo MakeBoatSailing(Rng& rng, const SoundSpec& spec) {
 
 Stereo MakeBear(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.8), 0.0f);
-    VoiceSpec huff;
-    huff.seconds = 0.35;
-    huff.pitch = PitchCurve(0.35, {{0.0, 90}, {0.35, 80}});
-    huff.from = kVowelA;
-    huff.to = kVowelO;
-    huff.q = 4.0;
-    huff.tilt = 0.8;
-    huff.breath = 0.6;
-    huff.roughness = 0.8;
-    huff.attack = 0.02;
-    huff.release = 0.12;
-    huff.top_hz = 2500;
+    VoiceSpec huff = {.seconds = 0.35,
+                      .pitch = PitchCurve(0.35, {{0.0, 90}, {0.35, 80}}),
+                      .from = kVowelA,
+                      .to = kVowelO,
+                      .q = 4.0,
+                      .tilt = 0.8,
+                      .breath = 0.6,
+                      .roughness = 0.8,
+                      .attack = 0.02,
+                      .release = 0.12,
+                      .top_hz = 2500};
     AddAt(out, Voice(huff, rng), 0, 0.7, false);
     VoiceSpec growl = huff;
     growl.seconds = 1.1;
@@ -341,12 +340,11 @@ Stereo MakeCanary(Rng& rng, const SoundSpec& spec) {
         const int repeats = 5 + rng.Below(8);
         const double gap = rng.Range(0.04, 0.065);
         for (int i = 0; i < repeats; ++i) {
-            ChirpSpec spec_note;
-            spec_note.seconds = gap * 0.75;
-            spec_note.from = hz * 1.12;
-            spec_note.to = hz * 0.92;
-            spec_note.attack = 0.004;
-            spec_note.release = 0.012;
+            const ChirpSpec spec_note = {.seconds = gap * 0.75,
+                                         .from = hz * 1.12,
+                                         .to = hz * 0.92,
+                                         .attack = 0.004,
+                                         .release = 0.012};
             AddAt(out, Chirp(spec_note), static_cast<int64_t>(Frames(t)), 0.8, false);
             t += gap;
         }
@@ -360,44 +358,40 @@ Stereo MakeCatWren(Rng& rng, const SoundSpec& spec) {
     // A tumbling run of bright notes that falls and slows, then a trill.
     double t = 0.02, hz = rng.Range(5200, 6000);
     for (int i = 0; i < 14; ++i) {
-        ChirpSpec note;
-        note.seconds = rng.Range(0.045, 0.07);
-        note.from = hz * 1.15;
-        note.to = hz * 0.85;
-        note.shape = 0.6;
-        note.attack = 0.004;
-        note.release = 0.015;
+        ChirpSpec note = {.seconds = rng.Range(0.045, 0.07),
+                          .from = hz * 1.15,
+                          .to = hz * 0.85,
+                          .shape = 0.6,
+                          .attack = 0.004,
+                          .release = 0.015};
         AddAt(out, Chirp(note), static_cast<int64_t>(Frames(t)), rng.Range(0.6, 1.0), false);
         t += note.seconds + 0.03 + i * 0.004;
         hz *= 0.955;
     }
     for (int i = 0; i < 10; ++i) {
-        ChirpSpec note;
-        note.seconds = 0.03;
-        note.from = 3600;
-        note.to = 3000;
-        note.attack = 0.003;
-        note.release = 0.01;
+        const ChirpSpec note = {
+            .seconds = 0.03, .from = 3600, .to = 3000, .attack = 0.003, .release = 0.01};
         AddAt(out, Chirp(note), static_cast<int64_t>(Frames(t + 0.08 + i * 0.045)), 0.7, false);
     }
     return Centred(out, kWoods);
 }
 
 Stereo MakeCow(Rng& rng, const SoundSpec& spec) {
-    VoiceSpec moo;
-    moo.seconds = spec.seconds - 0.8;
-    moo.pitch = PitchCurve(moo.seconds, {{0.0, 105}, {0.5, 140}, {1.4, 130}, {moo.seconds, 90}});
-    moo.from = kVowelM;
-    moo.to = kVowelU;
-    moo.q = 5.0;
-    moo.tilt = 1.1;
-    moo.breath = 0.12;
-    moo.roughness = 0.15;
-    moo.vibrato_hz = 4.5;
-    moo.vibrato_depth = 0.01;
-    moo.attack = 0.15;
-    moo.release = 0.5;
-    moo.top_hz = 3500;
+    const VoiceSpec moo = {
+        .seconds = spec.seconds - 0.8,
+        .pitch = PitchCurve((spec.seconds - 0.8),
+                            {{0.0, 105}, {0.5, 140}, {1.4, 130}, {(spec.seconds - 0.8), 90}}),
+        .from = kVowelM,
+        .to = kVowelU,
+        .q = 5.0,
+        .tilt = 1.1,
+        .breath = 0.12,
+        .roughness = 0.15,
+        .vibrato_hz = 4.5,
+        .vibrato_depth = 0.01,
+        .attack = 0.15,
+        .release = 0.5,
+        .top_hz = 3500};
     Signal voice = Voice(moo, rng);
     // The mouth opens through the call: a brighter middle.
     const Signal open = Segments(voice.size(), {{0.0, 0.0}, {0.6, 1.0}, {moo.seconds, 0.2}});
@@ -410,19 +404,19 @@ Stereo MakeCow(Rng& rng, const SoundSpec& spec) {
 Stereo MakeDogBark(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.5), 0.0f);
     for (int i = 0; i < 2; ++i) {
-        VoiceSpec bark;
-        bark.seconds = 0.17;
         const double f = i == 0 ? 470 : 430;
-        bark.pitch = PitchCurve(0.17, {{0.0, f * 0.8}, {0.03, f}, {0.17, f * 0.6}});
-        bark.from = kVowelA;
-        bark.to = kVowelU;
-        bark.q = 3.5;
-        bark.tilt = 0.7;
-        bark.breath = 0.4;
-        bark.roughness = 0.45;
-        bark.attack = 0.006;
-        bark.release = 0.07;
-        bark.top_hz = 4500;
+        const VoiceSpec bark = {
+            .seconds = 0.17,
+            .pitch = PitchCurve(0.17, {{0.0, f * 0.8}, {0.03, f}, {0.17, f * 0.6}}),
+            .from = kVowelA,
+            .to = kVowelU,
+            .q = 3.5,
+            .tilt = 0.7,
+            .breath = 0.4,
+            .roughness = 0.45,
+            .attack = 0.006,
+            .release = 0.07,
+            .top_hz = 4500};
         AddAt(out, Voice(bark, rng), static_cast<int64_t>(Frames(0.01 + i * 0.32)),
               i == 0 ? 1.0 : 0.85, false);
     }
@@ -441,14 +435,13 @@ Stereo MakeForestBird(Rng& rng, const SoundSpec& spec) {
                                    {1.5, 1.1, 0.12},
                                    {round == 0 ? 1.9 : 1.6, round == 0 ? 1.3 : 2.1, 0.25}};
         for (const auto& n : notes) {
-            ChirpSpec note;
-            note.seconds = n[2];
-            note.from = base * n[0];
-            note.to = base * n[1];
-            note.vibrato_hz = 30;
-            note.vibrato_depth = n[2] > 0.2 ? 0.03 : 0.0;
-            note.attack = 0.01;
-            note.release = 0.04;
+            const ChirpSpec note = {.seconds = n[2],
+                                    .from = base * n[0],
+                                    .to = base * n[1],
+                                    .vibrato_hz = 30,
+                                    .vibrato_depth = n[2] > 0.2 ? 0.03 : 0.0,
+                                    .attack = 0.01,
+                                    .release = 0.04};
             AddAt(out, Chirp(note), static_cast<int64_t>(Frames(t)), 0.9, false);
             t += n[2] + 0.05;
         }
@@ -467,16 +460,15 @@ Stereo MakeBullFrog(Rng& rng, const SoundSpec& spec) {
 Stereo MakeRibbitFrog(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.4), 0.0f);
     for (int i = 0; i < 2; ++i) {
-        VoiceSpec rib;
-        rib.seconds = 0.07;
-        rib.pitch = PitchCurve(0.07, {{0.0, 520}, {0.07, 760}});
-        rib.from = kVowelI;
-        rib.to = kVowelE;
-        rib.q = 6;
-        rib.tilt = 0.8;
-        rib.roughness = 0.6;
-        rib.attack = 0.005;
-        rib.release = 0.02;
+        const VoiceSpec rib = {.seconds = 0.07,
+                               .pitch = PitchCurve(0.07, {{0.0, 520}, {0.07, 760}}),
+                               .from = kVowelI,
+                               .to = kVowelE,
+                               .q = 6,
+                               .tilt = 0.8,
+                               .roughness = 0.6,
+                               .attack = 0.005,
+                               .release = 0.02};
         AddAt(out, Voice(rib, rng), static_cast<int64_t>(Frames(0.01 + i * 0.11)), 1.0, false);
     }
     return Centred(out, kOpenAir);
@@ -487,46 +479,45 @@ Stereo MakeGreyFrog(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.4), 0.0f);
     const double hz = rng.Range(2100, 2300);
     for (double t = 0.02; t < 1.15; t += 1.0 / 45) {
-        ChirpSpec pulse;
-        pulse.seconds = 0.012;
-        pulse.from = hz;
-        pulse.to = hz * 0.97;
-        pulse.attack = 0.002;
-        pulse.release = 0.006;
-        pulse.harmonics = {1.0, 0.3, 0.1};
+        const ChirpSpec pulse = {.seconds = 0.012,
+                                 .from = hz,
+                                 .to = hz * 0.97,
+                                 .attack = 0.002,
+                                 .release = 0.006,
+                                 .harmonics = {1.0, 0.3, 0.1}};
         AddAt(out, Chirp(pulse), static_cast<int64_t>(Frames(t)), 1.0, false);
     }
     return Centred(out, kWoods);
 }
 
 Stereo MakeGoat(Rng& rng, const SoundSpec& spec) {
-    VoiceSpec bleat;
-    bleat.seconds = spec.seconds - 0.5;
-    bleat.pitch = PitchCurve(bleat.seconds, {{0.0, 330}, {0.2, 360}, {bleat.seconds, 300}});
-    bleat.from = kVowelE;
-    bleat.to = kVowelA;
-    bleat.q = 5;
-    bleat.tilt = 0.9;
-    bleat.breath = 0.2;
-    bleat.roughness = 0.35;
-    bleat.vibrato_hz = 7.5;
-    bleat.vibrato_depth = 0.07;
-    bleat.attack = 0.04;
-    bleat.release = 0.3;
-    bleat.top_hz = 5000;
+    const VoiceSpec bleat = {
+        .seconds = spec.seconds - 0.5,
+        .pitch =
+            PitchCurve((spec.seconds - 0.5), {{0.0, 330}, {0.2, 360}, {(spec.seconds - 0.5), 300}}),
+        .from = kVowelE,
+        .to = kVowelA,
+        .q = 5,
+        .tilt = 0.9,
+        .breath = 0.2,
+        .roughness = 0.35,
+        .vibrato_hz = 7.5,
+        .vibrato_depth = 0.07,
+        .attack = 0.04,
+        .release = 0.3,
+        .top_hz = 5000};
     return Centred(Voice(bleat, rng), kOpenAir);
 }
 
 Stereo MakeHawkScream(Rng& rng, const SoundSpec& spec) {
     // "Keee-arrr": a hoarse whistle that falls away.
-    ChirpSpec scream;
-    scream.seconds = spec.seconds - 0.5;
-    scream.from = 3300;
-    scream.to = 1700;
-    scream.shape = 1.6;
-    scream.attack = 0.03;
-    scream.release = 0.35;
-    scream.harmonics = {1.0, 0.45, 0.2, 0.1};
+    ChirpSpec scream = {.seconds = spec.seconds - 0.5,
+                        .from = 3300,
+                        .to = 1700,
+                        .shape = 1.6,
+                        .attack = 0.03,
+                        .release = 0.35,
+                        .harmonics = {1.0, 0.45, 0.2, 0.1}};
     Signal out = Chirp(scream);
     Signal rasp = BandPassed(WhiteNoise(out.size(), rng), 2600, 1.5);
     Multiply(rasp, Pluck(out.size(), 0.05, scream.seconds));
@@ -539,13 +530,12 @@ Stereo MakeHawkScream(Rng& rng, const SoundSpec& spec) {
 Stereo MakeHawkCalls(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.5), 0.0f);
     for (int i = 0; i < 3; ++i) {
-        ChirpSpec kee;
-        kee.seconds = 0.22;
-        kee.from = 3000;
-        kee.to = 2400;
-        kee.attack = 0.01;
-        kee.release = 0.08;
-        kee.harmonics = {1.0, 0.4, 0.15};
+        const ChirpSpec kee = {.seconds = 0.22,
+                               .from = 3000,
+                               .to = 2400,
+                               .attack = 0.01,
+                               .release = 0.08,
+                               .harmonics = {1.0, 0.4, 0.15}};
         AddAt(out, Chirp(kee), static_cast<int64_t>(Frames(0.02 + i * 0.33)), 1.0 - 0.1 * i, false);
     }
     Add(out, BandPassed(WhiteNoise(out.size(), rng), 2700, 2.0), 0.05);
@@ -553,18 +543,19 @@ Stereo MakeHawkCalls(Rng& rng, const SoundSpec& spec) {
 }
 
 Stereo MakeMountainLion(Rng& rng, const SoundSpec& spec) {
-    VoiceSpec scream;
-    scream.seconds = spec.seconds - 0.6;
-    scream.pitch = PitchCurve(scream.seconds, {{0.0, 650}, {0.3, 880}, {scream.seconds, 480}});
-    scream.from = kVowelA;
-    scream.to = kVowelE;
-    scream.q = 3.0;
-    scream.tilt = 0.6;
-    scream.breath = 0.55;
-    scream.roughness = 0.7;
-    scream.jitter = 0.03;
-    scream.attack = 0.05;
-    scream.release = 0.5;
+    const VoiceSpec scream = {
+        .seconds = spec.seconds - 0.6,
+        .pitch =
+            PitchCurve((spec.seconds - 0.6), {{0.0, 650}, {0.3, 880}, {(spec.seconds - 0.6), 480}}),
+        .from = kVowelA,
+        .to = kVowelE,
+        .q = 3.0,
+        .tilt = 0.6,
+        .breath = 0.55,
+        .roughness = 0.7,
+        .jitter = 0.03,
+        .attack = 0.05,
+        .release = 0.5};
     Signal out = Voice(scream, rng);
     Saturate(out, 2.0);
     return Centred(out, kValley);
@@ -575,18 +566,17 @@ Stereo MakeHornedOwl(Rng& rng, const SoundSpec& spec) {
     Signal out(Frames(spec.seconds - 0.4), 0.0f);
     const double pattern[][2] = {{0.0, 0.35}, {0.55, 0.15}, {0.75, 0.15}, {1.1, 0.35}, {1.6, 0.35}};
     for (const auto& hoot : pattern) {
-        VoiceSpec spec_hoot;
-        spec_hoot.seconds = hoot[1];
-        spec_hoot.pitch = PitchCurve(hoot[1], {{0.0, 330}, {hoot[1], 305}});
-        spec_hoot.from = kVowelU;
-        spec_hoot.to = kVowelU;
-        spec_hoot.q = 8;
-        spec_hoot.tilt = 2.4;
-        spec_hoot.breath = 0.2;
-        spec_hoot.attack = 0.05;
-        spec_hoot.release = 0.1;
-        spec_hoot.direct = 0.5;
-        spec_hoot.top_hz = 1500;
+        const VoiceSpec spec_hoot = {.seconds = hoot[1],
+                                     .pitch = PitchCurve(hoot[1], {{0.0, 330}, {hoot[1], 305}}),
+                                     .from = kVowelU,
+                                     .to = kVowelU,
+                                     .q = 8,
+                                     .tilt = 2.4,
+                                     .breath = 0.2,
+                                     .attack = 0.05,
+                                     .release = 0.1,
+                                     .direct = 0.5,
+                                     .top_hz = 1500};
         AddAt(out, Voice(spec_hoot, rng), static_cast<int64_t>(Frames(0.02 + hoot[0])), 1.0, false);
     }
     return Centred(out, kWoods);
@@ -594,15 +584,14 @@ Stereo MakeHornedOwl(Rng& rng, const SoundSpec& spec) {
 
 Stereo MakeWhinnyOwl(Rng& rng, const SoundSpec& spec) {
     // A screech owl's whinny: a trembling whistle falling away.
-    ChirpSpec whinny;
-    whinny.seconds = spec.seconds - 0.5;
-    whinny.from = 820;
-    whinny.to = 540;
-    whinny.vibrato_hz = 14;
-    whinny.vibrato_depth = 0.04;
-    whinny.attack = 0.05;
-    whinny.release = 0.4;
-    whinny.harmonics = {1.0, 0.1};
+    const ChirpSpec whinny = {.seconds = spec.seconds - 0.5,
+                              .from = 820,
+                              .to = 540,
+                              .vibrato_hz = 14,
+                              .vibrato_depth = 0.04,
+                              .attack = 0.05,
+                              .release = 0.4,
+                              .harmonics = {1.0, 0.1}};
     Signal out = Chirp(whinny);
     const Signal tremble = SmoothCurve(out.size(), 28, 0.4, 1.0, rng, false);
     Multiply(out, tremble);
@@ -626,40 +615,41 @@ Stereo MakeSeagull(Rng& rng, const SoundSpec&) {
 }
 
 Stereo MakeSheep(Rng& rng, const SoundSpec& spec) {
-    VoiceSpec baa;
-    baa.seconds = spec.seconds - 0.5;
-    baa.pitch = PitchCurve(baa.seconds, {{0.0, 245}, {0.25, 255}, {baa.seconds, 215}});
-    baa.from = kVowelA;
-    baa.to = kVowelE;
-    baa.q = 5;
-    baa.tilt = 1.0;
-    baa.breath = 0.08;
-    baa.roughness = 0.3;
-    baa.vibrato_hz = 9;
-    baa.vibrato_depth = 0.05;
-    baa.attack = 0.05;
-    baa.release = 0.3;
-    baa.top_hz = 4500;
+    const VoiceSpec baa = {
+        .seconds = spec.seconds - 0.5,
+        .pitch = PitchCurve((spec.seconds - 0.5),
+                            {{0.0, 245}, {0.25, 255}, {(spec.seconds - 0.5), 215}}),
+        .from = kVowelA,
+        .to = kVowelE,
+        .q = 5,
+        .tilt = 1.0,
+        .breath = 0.08,
+        .roughness = 0.3,
+        .vibrato_hz = 9,
+        .vibrato_depth = 0.05,
+        .attack = 0.05,
+        .release = 0.3,
+        .top_hz = 4500};
     return Centred(Voice(baa, rng), kOpenAir);
 }
 
 Stereo MakeWolfHowl(Rng& rng, const SoundSpec& spec) {
-    VoiceSpec howl;
-    howl.seconds = spec.seconds - 1.0;
-    howl.pitch =
-        PitchCurve(howl.seconds, {{0.0, 360}, {0.7, 610}, {2.0, 580}, {howl.seconds, 420}});
-    howl.from = kVowelU;
-    howl.to = kVowelO;
-    howl.q = 6;
-    howl.tilt = 1.8;
-    howl.breath = 0.1;
-    howl.jitter = 0.004;
-    howl.vibrato_hz = 5;
-    howl.vibrato_depth = 0.008;
-    howl.attack = 0.3;
-    howl.release = 0.9;
-    howl.direct = 0.6;
-    howl.top_hz = 3500;
+    const double seconds = spec.seconds - 1.0;
+    const VoiceSpec howl = {
+        .seconds = seconds,
+        .pitch = PitchCurve(seconds, {{0.0, 360}, {0.7, 610}, {2.0, 580}, {seconds, 420}}),
+        .from = kVowelU,
+        .to = kVowelO,
+        .q = 6,
+        .tilt = 1.8,
+        .breath = 0.1,
+        .jitter = 0.004,
+        .vibrato_hz = 5,
+        .vibrato_depth = 0.008,
+        .attack = 0.3,
+        .release = 0.9,
+        .direct = 0.6,
+        .top_hz = 3500};
     return Centred(Voice(howl, rng), kValley);
 }
 
@@ -668,21 +658,21 @@ Stereo MakeWolfPack(Rng& rng, const SoundSpec& spec) {
     const double starts[] = {0.0, 0.9};
     const double pitches[] = {540, 700};
     for (int i = 0; i < 2; ++i) {
-        VoiceSpec howl;
-        howl.seconds = 3.0;
         const double p = pitches[i];
-        howl.pitch = PitchCurve(3.0, {{0.0, p * 0.6}, {0.6, p}, {2.0, p * 0.96}, {3.0, p * 0.7}});
-        howl.from = kVowelU;
-        howl.to = kVowelO;
-        howl.q = 6;
-        howl.tilt = 1.8;
-        howl.breath = 0.1;
-        howl.vibrato_hz = 5.5;
-        howl.vibrato_depth = 0.01;
-        howl.attack = 0.3;
-        howl.release = 0.9;
-        howl.direct = 0.6;
-        howl.top_hz = 3500;
+        const VoiceSpec howl = {
+            .seconds = 3.0,
+            .pitch = PitchCurve(3.0, {{0.0, p * 0.6}, {0.6, p}, {2.0, p * 0.96}, {3.0, p * 0.7}}),
+            .from = kVowelU,
+            .to = kVowelO,
+            .q = 6,
+            .tilt = 1.8,
+            .breath = 0.1,
+            .vibrato_hz = 5.5,
+            .vibrato_depth = 0.01,
+            .attack = 0.3,
+            .release = 0.9,
+            .direct = 0.6,
+            .top_hz = 3500};
         scene.Place(Voice(howl, rng), starts[i], i == 0 ? 0.9 : 0.7, i == 0 ? -0.4 : 0.45);
     }
     return scene.Finish(kValley);
@@ -690,19 +680,18 @@ Stereo MakeWolfPack(Rng& rng, const SoundSpec& spec) {
 
 Stereo MakeHorseFall(Rng& rng, const SoundSpec& spec) {
     Scene scene(spec.seconds - 0.8, false);
-    VoiceSpec neigh;
-    neigh.seconds = 0.9;
-    neigh.pitch = PitchCurve(0.9, {{0.0, 850}, {0.15, 1150}, {0.9, 620}});
-    neigh.from = kVowelE;
-    neigh.to = kVowelA;
-    neigh.q = 4;
-    neigh.tilt = 0.8;
-    neigh.breath = 0.35;
-    neigh.roughness = 0.4;
-    neigh.vibrato_hz = 11;
-    neigh.vibrato_depth = 0.07;
-    neigh.attack = 0.03;
-    neigh.release = 0.25;
+    const VoiceSpec neigh = {.seconds = 0.9,
+                             .pitch = PitchCurve(0.9, {{0.0, 850}, {0.15, 1150}, {0.9, 620}}),
+                             .from = kVowelE,
+                             .to = kVowelA,
+                             .q = 4,
+                             .tilt = 0.8,
+                             .breath = 0.35,
+                             .roughness = 0.4,
+                             .vibrato_hz = 11,
+                             .vibrato_depth = 0.07,
+                             .attack = 0.03,
+                             .release = 0.25};
     scene.Place(Voice(neigh, rng), 0.0, 0.8, 0.0);
     // The fall: a heavy thud, the ground, and the tack rattling.
     scene.Place(Thump(0.6, 70, 38, 0.35), 0.85, 1.0, 0.0);

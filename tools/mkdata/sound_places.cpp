@@ -17,17 +17,16 @@ constexpr Room kOutdoors = {0.35, 0.6, 0.12};
 // A person's short utterance.
 Signal Utterance(Rng& rng, double seconds, double from_hz, double to_hz, Formants a, Formants b,
                  double roughness) {
-    VoiceSpec spec;
-    spec.seconds = seconds;
-    spec.pitch = PitchCurve(seconds, {{0.0, from_hz}, {seconds, to_hz}});
-    spec.from = a;
-    spec.to = b;
-    spec.q = 5;
-    spec.tilt = 1.1;
-    spec.breath = 0.15;
-    spec.roughness = roughness;
-    spec.attack = 0.02;
-    spec.release = std::min(0.08, seconds / 3);
+    const VoiceSpec spec = {.seconds = seconds,
+                            .pitch = PitchCurve(seconds, {{0.0, from_hz}, {seconds, to_hz}}),
+                            .from = a,
+                            .to = b,
+                            .q = 5,
+                            .tilt = 1.1,
+                            .breath = 0.15,
+                            .roughness = roughness,
+                            .attack = 0.02,
+                            .release = std::min(0.08, seconds / 3)};
     return Voice(spec, rng);
 }
 
@@ -94,6 +93,18 @@ void Steps(Scene& scene, Rng& rng, double from, double to, double every, double 
         const double f = (t - from) / std::max(0.01, to - from);
         scene.Place(Knock(hz * rng.Range(0.9, 1.1), 0.08, rng), t, gain * rng.Range(0.7, 1.0),
                     pan_from + (pan_to - pan_from) * f);
+    }
+}
+
+// A bird's call now and then: a single glide (by `glide`) from a pitch
+// between the call's from and to, about every `every` seconds.
+void BirdCalls(Scene& scene, Rng& rng, double first, double every, const ChirpSpec& call,
+               double glide, double gain) {
+    for (double t = first; t < Seconds(scene.frames()); t += every * rng.Range(0.8, 1.2)) {
+        ChirpSpec note = call;
+        note.from = rng.Range(call.from, call.to);
+        note.to = note.from * glide;
+        scene.Place(Chirp(note), t, gain, rng.Range(-0.8, 0.8));
     }
 }
 
@@ -208,23 +219,21 @@ Stereo MakeFarm(Rng& rng, const SoundSpec& spec) {
     scene.Bed(FromMono(WindBed(spec.seconds, {0.15, 300, 900, 0.0, 700, 0.5}, rng, true)), 0.12);
     for (double t = 0.3; t < spec.seconds; t += rng.Range(0.9, 1.6))
         scene.Place(Cluck(rng), t, 0.4, rng.Range(-0.7, 0.7));
-    VoiceSpec moo;
-    moo.seconds = 1.6;
-    moo.pitch = PitchCurve(1.6, {{0.0, 100}, {0.4, 135}, {1.6, 90}});
-    moo.from = kVowelM;
-    moo.to = kVowelU;
-    moo.tilt = 1.1;
-    moo.attack = 0.15;
-    moo.release = 0.4;
+    const VoiceSpec moo = {.seconds = 1.6,
+                           .pitch = PitchCurve(1.6, {{0.0, 100}, {0.4, 135}, {1.6, 90}}),
+                           .from = kVowelM,
+                           .to = kVowelU,
+                           .tilt = 1.1,
+                           .attack = 0.15,
+                           .release = 0.4};
     scene.Place(Voice(moo, rng), 0.45 * spec.seconds, 0.25, 0.6);
-    VoiceSpec baa;
-    baa.seconds = 0.8;
-    baa.pitch = PitchCurve(0.8, {{0.0, 250}, {0.8, 220}});
-    baa.from = kVowelA;
-    baa.to = kVowelE;
-    baa.vibrato_hz = 9;
-    baa.vibrato_depth = 0.05;
-    baa.roughness = 0.3;
+    const VoiceSpec baa = {.seconds = 0.8,
+                           .pitch = PitchCurve(0.8, {{0.0, 250}, {0.8, 220}}),
+                           .from = kVowelA,
+                           .to = kVowelE,
+                           .roughness = 0.3,
+                           .vibrato_hz = 9,
+                           .vibrato_depth = 0.05};
     scene.Place(Voice(baa, rng), 0.82 * spec.seconds, 0.15, -0.7);
     return scene.Finish(kOutdoors);
 }
@@ -316,18 +325,17 @@ Stereo MakeChurch(Rng& rng, const SoundSpec& spec) {
     for (const double hz : chord) {
         // A little longer than the lap: its fade-out overlaps its fade-in
         // where the loop joins.
-        VoiceSpec hum;
-        hum.seconds = spec.seconds + 1.5;
-        hum.pitch = Constant(Frames(hum.seconds), hz);
-        hum.from = kVowelO;
-        hum.to = kVowelO;
-        hum.tilt = 1.6;
-        hum.breath = 0.05;
-        hum.jitter = 0.002;
-        hum.vibrato_hz = 4.8;
-        hum.vibrato_depth = 0.004;
-        hum.attack = 1.5;
-        hum.release = 1.5;
+        const VoiceSpec hum = {.seconds = spec.seconds + 1.5,
+                               .pitch = Constant(Frames((spec.seconds + 1.5)), hz),
+                               .from = kVowelO,
+                               .to = kVowelO,
+                               .tilt = 1.6,
+                               .breath = 0.05,
+                               .jitter = 0.002,
+                               .vibrato_hz = 4.8,
+                               .vibrato_depth = 0.004,
+                               .attack = 1.5,
+                               .release = 1.5};
         scene.Place(Voice(hum, rng), 0.0, 0.06, rng.Range(-0.4, 0.4));
     }
     scene.Place(Bell(392, 5.0, rng), 0.2, 0.5, -0.15);
@@ -395,13 +403,7 @@ Stereo MakeCornField(Rng& rng, const SoundSpec& spec) {
         Multiply(grind, Swell(n));
         scene.Place(grind, t, 0.5, -0.2);
     }
-    for (double t = 2.0; t < spec.seconds; t += rng.Range(2.5, 3.5)) {
-        ChirpSpec call;
-        call.seconds = 0.25;
-        call.from = rng.Range(2500, 3500);
-        call.to = call.from * 1.3;
-        scene.Place(Chirp(call), t, 0.15, rng.Range(-0.8, 0.8));
-    }
+    BirdCalls(scene, rng, 2.0, 3.0, {.seconds = 0.25, .from = 2500, .to = 3500}, 1.3, 0.15);
     scene.Bed(FromMono(WindBed(spec.seconds, {0.15, 300, 900, 0.0, 700, 0.5}, rng, true)), 0.1);
     return scene.Finish(kOutdoors);
 }
@@ -429,13 +431,7 @@ Stereo MakeWoodCutting(Rng& rng, const SoundSpec& spec) {
         scene.Place(chop, t, 0.7, 0.2);
         scene.Place(Knock(rng.Range(700, 1000), 0.06, rng), t + 0.25, 0.15, 0.5);  // a chip
     }
-    for (double t = 1.0; t < spec.seconds; t += rng.Range(2.0, 3.0)) {
-        ChirpSpec call;
-        call.seconds = 0.18;
-        call.from = rng.Range(3000, 4000);
-        call.to = call.from * 0.8;
-        scene.Place(Chirp(call), t, 0.12, rng.Range(-0.8, 0.8));
-    }
+    BirdCalls(scene, rng, 1.0, 2.5, {.seconds = 0.18, .from = 3000, .to = 4000}, 0.8, 0.12);
     scene.Bed(FromMono(WindBed(spec.seconds, {0.15, 250, 900, 0.0, 700, 0.4}, rng, true)), 0.1);
     return scene.Finish({0.5, 0.5, 0.2});
 }
@@ -487,17 +483,17 @@ Stereo MakeChant(Rng& rng, const SoundSpec& spec) {
     const double pitches[] = {110.0, 110.0 * 1.5, 220.0};
     for (const double hz : pitches) {
         for (double t = 0.0; t < spec.seconds - 1e-6; t += 2.5) {
-            VoiceSpec chant;
-            chant.seconds = 2.6;
-            chant.pitch = PitchCurve(2.6, {{0.0, hz}, {2.0, hz}, {2.6, hz * 0.94}});
-            chant.from = rng.Chance(0.5) ? kVowelO : kVowelA;
-            chant.to = rng.Chance(0.5) ? kVowelU : kVowelE;
-            chant.tilt = 1.2;
-            chant.breath = 0.08;
-            chant.vibrato_hz = 5;
-            chant.vibrato_depth = 0.006;
-            chant.attack = 0.25;
-            chant.release = 0.5;
+            const VoiceSpec chant = {
+                .seconds = 2.6,
+                .pitch = PitchCurve(2.6, {{0.0, hz}, {2.0, hz}, {2.6, hz * 0.94}}),
+                .from = rng.Chance(0.5) ? kVowelO : kVowelA,
+                .to = rng.Chance(0.5) ? kVowelU : kVowelE,
+                .tilt = 1.2,
+                .breath = 0.08,
+                .vibrato_hz = 5,
+                .vibrato_depth = 0.006,
+                .attack = 0.25,
+                .release = 0.5};
             scene.Place(Voice(chant, rng), t, 0.22, rng.Range(-0.4, 0.4));
         }
     }

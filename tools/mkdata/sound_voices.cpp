@@ -443,17 +443,17 @@ Signal Murmur(double seconds, int voices, double excitement, Rng& rng, bool peri
             for (int s = 0; s < syllables && t < seconds; ++s) {
                 const double length = rng.Range(0.09, 0.22) / (1.0 + 0.3 * excitement);
                 const double fall = 1.0 - 0.25 * s / syllables;
-                VoiceSpec spec;
-                spec.seconds = length;
                 const double f = base * rise * fall * rng.Range(0.92, 1.08);
-                spec.pitch = PitchCurve(length, {{0.0, f * 1.04}, {length, f * 0.96}});
-                spec.from = vowels[rng.Below(6)];
-                spec.to = vowels[rng.Below(6)];
-                spec.q = 5.0;
-                spec.tilt = 1.3;
-                spec.breath = 0.05;
-                spec.attack = 0.02;
-                spec.release = 0.04;
+                const VoiceSpec spec = {
+                    .seconds = length,
+                    .pitch = PitchCurve(length, {{0.0, f * 1.04}, {length, f * 0.96}}),
+                    .from = vowels[rng.Below(6)],
+                    .to = vowels[rng.Below(6)],
+                    .q = 5.0,
+                    .tilt = 1.3,
+                    .breath = 0.05,
+                    .attack = 0.02,
+                    .release = 0.04};
                 Signal syllable = Voice(spec, rng);
                 if (rng.Chance(0.35)) {
                     Signal hiss = NoiseHit(0.05, 2500, 7000, 0.005, 0.03, rng);
@@ -493,13 +493,12 @@ Signal InsectBed(double seconds, Rng& rng, bool periodic) {
         for (double t = rng.Range(0.0, every); t < seconds; t += every * rng.Range(0.95, 1.05)) {
             const int pulses = 3 + rng.Below(2);
             for (int p = 0; p < pulses; ++p) {
-                ChirpSpec spec;
-                spec.seconds = 0.014;
-                spec.from = hz;
-                spec.to = hz * 0.98;
-                spec.attack = 0.002;
-                spec.release = 0.006;
-                spec.harmonics = {1.0, 0.1};
+                const ChirpSpec spec = {.seconds = 0.014,
+                                        .from = hz,
+                                        .to = hz * 0.98,
+                                        .attack = 0.002,
+                                        .release = 0.006,
+                                        .harmonics = {1.0, 0.1}};
                 AddAt(out, Chirp(spec), static_cast<int64_t>(Frames(t + p * 0.028)),
                       rng.Range(0.25, 0.45), periodic);
             }

@@ -163,7 +163,16 @@ int SoundStream::SetVolume(int32_t value) {
 
 int SoundStream::FadeTo(int32_t target, int32_t ms) {
     target = ClampCounted(target, 0, kStreamVolumeMax);
-    if (target == volume) return 0;
+    if (target == volume) {
+        // Already there: nothing changes, but a fade running elsewhere ends
+        // here (a fade-out asked of a stream still at 0 must not let it
+        // fade up), and silence ends the sound as a finished fade does.
+        if (fadeRate != 0) {
+            fadeRate = 0;
+            if (target == 0 && IsPlaying()) Stop();
+        }
+        return 0;
+    }
     if (ms < 0) {
         CountAnomaly();
         ms = 0;

@@ -61,7 +61,8 @@ class SoundStream {
     // 0..0x7FFF. 1 when the driver is absent.
     int SetVolume(int32_t value);
     int32_t GetVolume() const { return volume; }
-    // Fades to target over ms milliseconds. 0.
+    // Fades to target over ms milliseconds (a fade to 0 stops the stream
+    // when it ends); at the target already, a running fade ends. 0.
     int FadeTo(int32_t target, int32_t ms);
     int32_t GetFadeRate() const { return fadeRate; }
     // 0..0x10000 (0x8000 centre), mirrored when StereoReverse is set;

@@ -202,6 +202,19 @@ TEST_F(SoundStreamTest, FadesThatNeedNoSteps) {
     }
 }
 
+TEST_F(SoundStreamTest, AFadeOutEndsAFadeUpThatHasNotBegun) {
+    WriteFile("HUM.MCP", Ones(100));
+    SoundStream* stream = PlaySound("HUM", kStreamMono, -1, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetFadeRate(), 327);
+    FadeOutAllStreams();  // in the same tick: the volume is still 0
+    EXPECT_EQ(stream->GetFadeRate(), 0);
+    EXPECT_FALSE(stream->IsPlaying());
+    Mix(1);
+    Service();
+    EXPECT_EQ(CountSoundStreams(), 0);
+}
+
 TEST_F(SoundStreamTest, TheNinthStreamIsRefused) {
     for (int i = 0; i < kMaxSoundStreams; ++i)
         ASSERT_NE(NewSoundStream(), nullptr) << i;
