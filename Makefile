@@ -4,6 +4,7 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
+TSAN_BUILD  ?= build-tsan
 WERROR      ?= OFF
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 5
@@ -11,7 +12,7 @@ PLAY_DIR    ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/vant
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=$(WERROR)
 
-.PHONY: play check build deps-play deps-check deps-ci asan-check fuzz-run fuzz-corpus format format-check clean
+.PHONY: play check build deps-play deps-check deps-ci asan-check tsan-check fuzz-run fuzz-corpus format format-check clean
 
 play: deps-play
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -40,6 +41,15 @@ asan-check: deps-check
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The mixer's and the sound streams' tests under ThreadSanitizer: the SDL
+# audio thread (on SDL's dummy driver) against the main thread. Only their
+# own binary is built.
+tsan-check: deps-check
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target vantor_sound_tsan_tests
+	SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  $(TSAN_BUILD)/src/vantor_sound_tsan_tests
 
 # Every libFuzzer target for a few seconds each, starting from its seeds in
 # fuzz/corpus/<target>/ (tools/make-fuzz-corpus writes them); what a run finds
@@ -80,4 +90,4 @@ format-check: deps-ci
 	clang-format --dry-run -Werror $(FORMAT_SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

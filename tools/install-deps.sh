@@ -4,7 +4,8 @@
 # Usage: tools/install-deps.sh [build|check|ci|play]
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ make pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core)
+build_packages=(cmake ninja-build g++ make pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core
+                libfluidsynth-dev fluid-soundfont-gm)
 check_packages=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev netpbm)
 ci_packages=(clang libclang-rt-14-dev clang-format python3)
 play_packages=()

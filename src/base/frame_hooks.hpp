@@ -1,7 +1,8 @@
-// What the frame redraw and the display objects need of the screens above
-// them, as a port: whether the map view is shown and how it is drawn, the
-// windows' share of a frame, and the current screen state. The front installs
-// its implementation at start-up; the default shows no map, no windows and
+// What the frame redraw, the display objects and the sound streams need of
+// the screens above them, as a port: whether the map view is shown and how
+// it is drawn, the windows' share of a frame, the current screen state and
+// the governor's count of busy frames. The front installs its
+// implementation at start-up; the default shows no map, no windows and
 // screen state 0, so the engine's own tests and tools draw without a front.
 #pragma once
 
@@ -15,6 +16,11 @@ class FrameHooks {
 
     // The top-level screen state (1 intro .. 5 tactical battle; 0 none).
     virtual int ScreenState() { return 0; }
+    // The frame governor's count of consecutive map-screen frames that found
+    // no time to wait (a sign that the machine is busy; new sound streams are
+    // refused from 6 on), and its reset.
+    virtual int BusyFrameCount() { return 0; }
+    virtual void ResetBusyFrameCount() {}
     // Set while the map view is on screen.
     virtual bool MapViewShown() { return false; }
     // Replaces a map position by its screen position at the terrain height

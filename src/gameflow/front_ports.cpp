@@ -24,6 +24,8 @@ namespace {
 class GameFrameHooks final : public FrameHooks {
   public:
     int ScreenState() override { return GetScreenState(); }
+    int BusyFrameCount() override { return GetBusyFrameCount(); }
+    void ResetBusyFrameCount() override { vantor::ResetBusyFrameCount(); }
     bool MapViewShown() override { return vantor::MapViewShown != 0; }
     int MapToScreen(int* x, int* y) override { return vantor::MapToScreen(x, y); }
     Rect DrawMapArea(int buffer, const Rect* rect, const Rect* tiles) override {

@@ -215,6 +215,10 @@ int GetBusyFrameCount() {
     return g_gov.busy_frames;
 }
 
+void ResetBusyFrameCount() {
+    g_gov.busy_frames = 0;
+}
+
 void SetFrameSleep(FrameSleep sleep) {
     g_gov.sleep = sleep != nullptr ? sleep : platform::SleepMillis;
 }

@@ -33,6 +33,8 @@ void FrameGov();
 void SkipNextFrameWait();
 // Frames in a row of the map screen that did not wait (a busy machine).
 int GetBusyFrameCount();
+// The sound survey starts the count again after it has slowed down.
+void ResetBusyFrameCount();
 // The governor's waits, in milliseconds (tests install a clock's own).
 using FrameSleep = void (*)(uint32_t milliseconds);
 void SetFrameSleep(FrameSleep sleep);

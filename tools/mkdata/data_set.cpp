@@ -70,10 +70,29 @@ void AppendTableMembers(const std::filesystem::path& data_dir, std::vector<Membe
     }
 }
 
+// The sound files mksound made, byte for byte; its stamp says it finished.
+void AppendSoundMembers(const std::filesystem::path& sound_dir, std::vector<Member>& members,
+                        Diagnostics& diagnostics) {
+    if (sound_dir.empty()) return;
+    if (!std::filesystem::exists(sound_dir / "sound.stamp")) {
+        diagnostics.Error(sound_dir.string(), 0, "holds no finished sound set (run mksound)");
+        return;
+    }
+    for (const char* extension : {".SCP", ".MCP"}) {
+        for (const std::filesystem::path& path : ListSourceFiles(sound_dir, extension)) {
+            std::optional<std::string> content = ReadSourceFile(path, diagnostics);
+            if (!content) continue;
+            members.push_back(Member{path.filename().string(),
+                                     std::vector<uint8_t>(content->begin(), content->end())});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics,
-                                 const std::filesystem::path& font_dir) {
+                                 const std::filesystem::path& font_dir,
+                                 const std::filesystem::path& sound_dir) {
     std::error_code error;
     if (!std::filesystem::is_directory(data_dir, error)) {
         diagnostics.Error(data_dir.string(), 0, "is not a directory");
@@ -84,6 +103,7 @@ std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnost
     std::vector<Member> credits = BuildCreditsMembers(data_dir, diagnostics);
     members.insert(members.end(), std::make_move_iterator(credits.begin()),
                    std::make_move_iterator(credits.end()));
+    AppendSoundMembers(sound_dir, members, diagnostics);
     if (!diagnostics.Ok()) return {};
     std::vector<Member> art = BuildArtMembers(font_dir, diagnostics);
     members.insert(members.end(), std::make_move_iterator(art.begin()),
@@ -124,8 +144,9 @@ bool WriteArchives(const std::filesystem::path& out_dir, const std::vector<Archi
 }
 
 bool BuildDataSet(const std::filesystem::path& data_dir, const std::filesystem::path& out_dir,
-                  Diagnostics& diagnostics, const std::filesystem::path& font_dir) {
-    std::vector<Member> members = BuildMembers(data_dir, diagnostics, font_dir);
+                  Diagnostics& diagnostics, const std::filesystem::path& font_dir,
+                  const std::filesystem::path& sound_dir) {
+    std::vector<Member> members = BuildMembers(data_dir, diagnostics, font_dir, sound_dir);
     if (!diagnostics.Ok()) return false;
     const std::vector<ArchiveFile> files = BuildArchiveSet(std::move(members), diagnostics);
     if (!diagnostics.Ok()) return false;

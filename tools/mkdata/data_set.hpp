@@ -16,9 +16,11 @@
 namespace vantor::mkdata {
 
 // Every member of the data set, "WADSTAMP" included; the fonts are
-// rasterised from the TrueType faces in font_dir.
+// rasterised from the TrueType faces in font_dir; the sound files (".SCP",
+// ".MCP") are those mksound made in sound_dir (none when it is empty).
 std::vector<Member> BuildMembers(const std::filesystem::path& data_dir, Diagnostics& diagnostics,
-                                 const std::filesystem::path& font_dir = DefaultFontDir());
+                                 const std::filesystem::path& font_dir = DefaultFontDir(),
+                                 const std::filesystem::path& sound_dir = {});
 
 // Writes the archives into out_dir (created when missing), each through a
 // temporary name, and removes archives "VTR<n>.WAD" of an earlier, larger
@@ -29,6 +31,7 @@ bool WriteArchives(const std::filesystem::path& out_dir, const std::vector<Archi
 // All of it: true when the data set was written.
 bool BuildDataSet(const std::filesystem::path& data_dir, const std::filesystem::path& out_dir,
                   Diagnostics& diagnostics,
-                  const std::filesystem::path& font_dir = DefaultFontDir());
+                  const std::filesystem::path& font_dir = DefaultFontDir(),
+                  const std::filesystem::path& sound_dir = {});
 
 }  // namespace vantor::mkdata
