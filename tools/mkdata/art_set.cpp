@@ -6,6 +6,7 @@
 #include "mkdata/cursor_sprites.hpp"
 #include "mkdata/font_writer.hpp"
 #include "mkdata/iff_writer.hpp"
+#include "mkdata/map_tiles.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/sprite_writer.hpp"
 #include "mkdata/terrain_textures.hpp"
@@ -60,6 +61,7 @@ std::vector<Member> BuildArtMembers(const std::filesystem::path& font_dir,
         AddPicture(members, "TWILOGO.LBM", MakeNightPicture(palette, *small_title), diagnostics);
     }
     AddPicture(members, "STexture.LBM", MakeTexturePicture(palette), diagnostics);
+    members.push_back(MakeMapTilesMember(diagnostics));
     AddSprites(members, diagnostics);
     members.push_back(Member{"Nearest.dat", MakeNearestTable(palette)});
     return members;

@@ -42,10 +42,10 @@ TEST_F(ArtSet, HoldsEveryArtFile) {
     for (const Member& member : *members_)
         names.insert(member.name);
     const std::set<std::string> expected = {
-        "fntA.fnt",     "fntB.fnt",     "fntC.fnt",    "fntD.fnt",   "fntE.fnt",
-        "fntF.fnt",     "fntG.fnt",     "fntH.fnt",    "fntI.fnt",   "fntJ.fnt",
-        "fntK.fnt",     "SSTARTUP.LBM", "SSTART2.LBM", "HVLOGO.LBM", "TWILOGO.LBM",
-        "STexture.LBM", "V6.DS",        "GROUP.IFO",   "SEQ.IFO",    "Nearest.dat"};
+        "fntA.fnt",    "fntB.fnt",    "fntC.fnt",    "fntD.fnt",     "fntE.fnt", "fntF.fnt",
+        "fntG.fnt",    "fntH.fnt",    "fntI.fnt",    "fntJ.fnt",     "fntK.fnt", "SSTARTUP.LBM",
+        "SSTART2.LBM", "HVLOGO.LBM",  "TWILOGO.LBM", "STexture.LBM", "V6.DS",    "GROUP.IFO",
+        "SEQ.IFO",     "Nearest.dat", "MAPTILES.DAT"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.size(), members_->size());
 }
