@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/heartbeat.hpp"
 #include "objects/tile_map.hpp"
 
 namespace vantor {
@@ -49,6 +50,9 @@ Rect DrawMapArea(int buffer, const Rect* rect, const Rect* tiles) {
     for (int y = y0; y <= y1; ++y) {
         for (int x = x1; x >= x0; --x)
             DrawTile(&pass, x, y);
+        // Once a row of tiles rather than after every layer: often enough
+        // for the pointer and the sound, and cheap at the far zooms.
+        Heartbeat("GRID");
     }
     return pass.drawn;
 }

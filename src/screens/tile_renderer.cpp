@@ -1,6 +1,7 @@
 #include "screens/tile_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "base/guard.hpp"
 #include "base/heartbeat.hpp"
@@ -40,6 +41,18 @@ struct PassContext {
     int player = 0;
     const MapTile* tiles = nullptr;
     int highlight_distance = -1;
+    // The shade table of each facet for the three brightness biases: none,
+    // the highlight and the border.
+    const uint8_t* facet_tables[3][kFacetCount] = {};
+    // The zoom's 20 shapes and the rows and texels they index.
+    const TileShape* shapes = nullptr;
+    const TileShapeRow* rows = nullptr;
+    const uint16_t* texels = nullptr;
+    // The projection of a tile corner: (2x + 2y) and (-x + y - h) in tiles,
+    // shifted by 7 - (9 - zoom) and rounded, plus the view offset.
+    int shift = 0;
+    int offset_x = 0;
+    int offset_y = 0;
 };
 
 PassContext g_pass;
@@ -50,6 +63,14 @@ const MapTile& TileOf(int x, int y) {
 
 bool Explored(int x, int y) {
     return (TileOf(x, y).explored >> g_pass.player & 1) != 0;
+}
+
+// A tile corner's projection, c in tiles (128 map units): 128 c / 2^shift
+// rounded half away from zero, as ProjectMapPoint rounds.
+int ProjectCorner(int c) {
+    const int g = 1 << g_pass.shift;
+    const int v = c * kTileUnits;
+    return v >= 0 ? (v + g / 2) >> g_pass.shift : -((-v + g / 2) >> g_pass.shift);
 }
 
 // The shape number of a slope byte: above 19 it is drawn flat, counted.
@@ -63,19 +84,17 @@ int ShapeOfSlope(uint8_t slope) {
     return shape;
 }
 
-// The brightness bias of the tile (x, y) of shape shape.
+constexpr int kBiases[3] = {0, kHighlightBias, kBorderBias};
+
+// Which brightness bias the tile (x, y) of shape shape takes: 0 none, 1 the
+// highlight, 2 the border.
 int BrightnessBias(int x, int y, int shape) {
-    if (x < kBorderNear || y < kBorderNear || x >= kBorderFar || y >= kBorderFar)
-        return kBorderBias;
+    if (x < kBorderNear || y < kBorderNear || x >= kBorderFar || y >= kBorderFar) return 2;
     if (g_pass.highlight_distance >= 0 && shape == 0 &&
         IsWithinDistance(g_pass.highlight_distance, g_renderer.highlight_x, g_renderer.highlight_y,
                          x, y) != 0)
-        return kHighlightBias;
+        return 1;
     return 0;
-}
-
-const uint8_t* FacetTable(int facet, int bias) {
-    return GetShadeTable(std::min(kFacetBrightness[facet] + bias, 128));
 }
 
 // The fog level 0..64 of the texel (u, v) of a tile with unexplored
@@ -127,6 +146,19 @@ void DrawPlainRow(uint8_t* out, const uint16_t* words, int count, int base, cons
     }
 }
 
+// Widens drawn by the Rect {x0, y0, x1, y1} (not empty).
+void AddCovered(Rect* drawn, int x0, int y0, int x1, int y1) {
+    if (IsRectEmpty(*drawn)) {
+        *drawn = Rect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                      static_cast<int16_t>(y1)};
+        return;
+    }
+    drawn->x0 = static_cast<int16_t>(std::min<int>(drawn->x0, x0));
+    drawn->y0 = static_cast<int16_t>(std::min<int>(drawn->y0, y0));
+    drawn->x1 = static_cast<int16_t>(std::max<int>(drawn->x1, x1));
+    drawn->y1 = static_cast<int16_t>(std::max<int>(drawn->y1, y1));
+}
+
 struct LayerRow {
     int selector;
     int mask;
@@ -159,6 +191,25 @@ void DrawBlendedRow(uint8_t* out, const uint16_t* words, int count, int base,
     }
 }
 
+// The texture of each terrain byte 0..63 (class in bits 0..2, sub-type in
+// 3..5); -1 for land of a sub-type without one.
+constexpr int kUnknownLandTexture = 15;
+constexpr std::array<int8_t, 64> MakeTextureTable() {
+    std::array<int8_t, 64> table{};
+    constexpr int8_t kLand[8] = {-1, 4, 12, 13, -1, 14, 7, -1};
+    for (int terrain = 0; terrain < 64; ++terrain) {
+        const int cls = terrain & 7;
+        const int sub = terrain >> 3;
+        int texture = cls;
+        if (cls == kTerrainFlowing) texture = sub == 6 ? 7 : 8 + (sub & 3);
+        if (cls == kTerrainLand) texture = kLand[sub];
+        if (cls == kTerrainMountains) texture = sub == 6 ? 7 : 6;
+        table[static_cast<size_t>(terrain)] = static_cast<int8_t>(texture);
+    }
+    return table;
+}
+constexpr std::array<int8_t, 64> kTextureOfTerrain = MakeTextureTable();
+
 }  // namespace
 
 int TerrainTexture(int terrain) {
@@ -166,32 +217,10 @@ int TerrainTexture(int terrain) {
         CountAnomaly();
         terrain &= 63;
     }
-    const int cls = terrain & 7;
-    const int sub = (terrain >> 3) & 7;
-    switch (cls) {
-        case kTerrainFlowing:
-            return sub == 6 ? 7 : 8 + (sub & 3);
-        case kTerrainLand:
-            switch (sub) {
-                case 1:
-                    return 4;
-                case 2:
-                    return 12;
-                case 3:
-                    return 13;
-                case 5:
-                    return 14;
-                case 6:
-                    return 7;
-                default:
-                    CountAnomaly();
-                    return 15;
-            }
-        case kTerrainMountains:
-            return sub == 6 ? 7 : 6;
-        default:
-            return cls;
-    }
+    const int texture = kTextureOfTerrain[static_cast<size_t>(terrain)];
+    if (texture >= 0) return texture;
+    CountAnomaly();
+    return kUnknownLandTexture;
 }
 
 bool IsRaisedTexture(int texture) {
@@ -255,16 +284,37 @@ bool BeginTilePass(int buffer, const Rect& clip, TilePass* pass) {
     g_pass.highlight_distance =
         g_renderer.highlight ? MaxBuildingDistForLevel(g_pass.player, g_renderer.highlight_level)
                              : -1;
+    const TileShapes& set = GetTileShapes();
+    g_pass.shapes = &set.shapes[static_cast<size_t>((g_pass.zoom - 1) * kShapesPerZoom)];
+    g_pass.rows = set.rows.data();
+    g_pass.texels = set.texels.data();
+    g_pass.shift = 9 - g_pass.zoom;
+    g_pass.offset_x = GetViewOffsetX();
+    g_pass.offset_y = GetViewOffsetY();
+    for (int b = 0; b < 3; ++b)
+        for (int f = 0; f < kFacetCount; ++f)
+            g_pass.facet_tables[b][f] =
+                GetShadeTable(std::min(kFacetBrightness[f] + kBiases[b], 128));
     return true;
 }
 
 void DrawTile(TilePass* pass, int x, int y) {
     if (!Explored(x, y)) return;
+    // The eight neighbours, N first and clockwise: their terrain (-1 off the
+    // map) and which of them the player has not explored.
+    int terrain_of[8];
     int mask = 0;
+    const bool inside = x > 0 && y > 0 && x < kMapSide - 1 && y < kMapSide - 1;
     for (int i = 0; i < 8; ++i) {
         const int nx = x + kNeighbourX[i];
         const int ny = y + kNeighbourY[i];
-        if (IsOnMap(nx, ny) && !Explored(nx, ny)) mask |= 1 << i;
+        if (!inside && !IsOnMap(nx, ny)) {
+            terrain_of[i] = -1;
+            continue;
+        }
+        const MapTile& n = TileOf(nx, ny);
+        terrain_of[i] = n.terrain;
+        if ((n.explored >> g_pass.player & 1) == 0) mask |= 1 << i;
     }
     const int terrain = TileOf(x, y).terrain;
     const int texture = TerrainTexture(terrain);
@@ -273,18 +323,13 @@ void DrawTile(TilePass* pass, int x, int y) {
     DrawTileLayer(pass, x, y, texture, kBaseLayer, mask, raise);
     if (y == 0) return;
     const int own = OverlayPriority(terrain);
-    auto terrain_at = [x, y](int i) {
-        const int nx = x + kNeighbourX[(i + 8) % 8];
-        const int ny = y + kNeighbourY[(i + 8) % 8];
-        return IsOnMap(nx, ny) ? static_cast<int>(TileOf(nx, ny).terrain) : -1;
-    };
     for (int k = 0; k < 4; ++k) {
-        const int other = terrain_at(2 * k);
+        const int other = terrain_of[2 * k];
         if (other < 0 || OverlayPriority(other) <= own) continue;
         int selector = k * 64;
-        if (terrain_at(2 * k - 1) == other) selector += 1;
-        if (terrain_at(2 * k + 1) == other) selector += 2;
-        if (terrain_at(2 * k + 2) == other) selector += 4;
+        if (terrain_of[(2 * k + 7) % 8] == other) selector += 1;
+        if (terrain_of[2 * k + 1] == other) selector += 2;
+        if (terrain_of[(2 * k + 2) % 8] == other) selector += 4;
         const int texture2 = TerrainTexture(other);
         if (IsRaisedTexture(texture2) && lift != 0) {
             DrawTileLayer(pass, x, y, 0, selector, mask, 0);
@@ -297,38 +342,34 @@ void DrawTile(TilePass* pass, int x, int y) {
 
 void DrawTileLayer(TilePass* pass, int x, int y, int texture, int selector, int mask, int raise) {
     const MapTile& tile = TileOf(x, y);
-    int sx = 0;
-    int sy = 0;
-    ProjectMapPoint(x * kTileUnits, y * kTileUnits, tile.height * kTileUnits, &sx, &sy);
-    sy += raise;
+    const int sx = ProjectCorner(2 * (x + y)) + g_pass.offset_x;
+    const int sy = ProjectCorner(y - x - tile.height) + g_pass.offset_y + raise;
     const int shape_number = ShapeOfSlope(tile.slope);
-    const TileShape& shape = GetTileShape(g_pass.zoom, shape_number);
+    const TileShape& shape = g_pass.shapes[shape_number];
     const int box_x = sx - shape.origin_x;
     const int box_y = sy - shape.origin_y;
     const Rect& clip = pass->clip;
     if (box_x >= clip.x1 || box_y >= clip.y1 || box_x + shape.width <= clip.x0 ||
         box_y + shape.rows <= clip.y0)
         return;
-    const Rect covered{static_cast<int16_t>(std::max<int>(box_x, clip.x0)),
-                       static_cast<int16_t>(std::max<int>(box_y, clip.y0)),
-                       static_cast<int16_t>(std::min<int>(box_x + shape.width, clip.x1)),
-                       static_cast<int16_t>(std::min<int>(box_y + shape.rows, clip.y1))};
-    UnionRect(&pass->drawn, &covered);
-    const int bias = BrightnessBias(x, y, shape_number);
-    const uint8_t* const tables[2] = {FacetTable(shape.facet_first, bias),
-                                      FacetTable(shape.facet_second, bias)};
+    AddCovered(&pass->drawn, std::max<int>(box_x, clip.x0), std::max<int>(box_y, clip.y0),
+               std::min<int>(box_x + shape.width, clip.x1),
+               std::min<int>(box_y + shape.rows, clip.y1));
+    const uint8_t* const* facets = g_pass.facet_tables[BrightnessBias(x, y, shape_number)];
+    const uint8_t* const tables[2] = {facets[shape.facet_first], facets[shape.facet_second]};
     const int base = (((32 * y) & 63) << 8) + ((32 * x) & 63);
     const uint8_t* texels = GetTerrainTexture(texture);
-    const LayerRow layer{selector, mask, GetEdgeMask(EdgeMaskVariant(selector, x, y))};
-    const bool plain = selector == kBaseLayer && mask == 0;
-    const TileShapes& set = GetTileShapes();
+    const bool overlay = selector != kBaseLayer;
+    const LayerRow layer{selector, mask,
+                         overlay ? GetEdgeMask(EdgeMaskVariant(selector, x, y)) : nullptr};
+    const bool plain = !overlay && mask == 0;
     const int first_row = std::max(0, clip.y0 - box_y);
     const int last_row = std::min<int>(shape.rows, clip.y1 - box_y);
     for (int j = first_row; j < last_row; ++j) {
-        const TileShapeRow& row = set.rows[shape.first_row + static_cast<uint32_t>(j)];
+        const TileShapeRow& row = g_pass.rows[shape.first_row + static_cast<uint32_t>(j)];
         int X = box_x + row.start;
         int n = row.count;
-        const uint16_t* words = set.texels.data() + row.first;
+        const uint16_t* words = g_pass.texels + row.first;
         if (X + n <= clip.x0 || X >= clip.x1) continue;
         if (X < clip.x0) {
             words += clip.x0 - X;
@@ -345,7 +386,6 @@ void DrawTileLayer(TilePass* pass, int x, int y, int texture, int selector, int 
             DrawBlendedRow(out, words, n, base, texels, tables, layer);
         }
     }
-    Heartbeat("GRID");
 }
 
 }  // namespace vantor
