@@ -35,4 +35,32 @@ int AreAnimationsLoaded();
 // switched on before their sprites are loaded (the value becomes 0).
 int FilterMapOption(int index, int value);
 
+// Building animations: short sequences played once over a building now and
+// then, drawn from the side generator so the game's own stays untouched.
+constexpr int kMostAnimatingBuildings = 10;
+// The sequence (first, count) of a building display type 0..12 at a level
+// for a nation type; count 0 when there is none.
+struct AnimationChoice {
+    int first = 0;
+    int count = 0;
+};
+AnimationChoice BuildingAnimations(int type, int level, int nation_type);
+// The sequence to play for a building, or 0: nothing unless the animated
+// sprites are loaded and the Animations option is on; a native nation's
+// second church level plays only with the Blood option.
+int PickBuildingAnimation(int type, int level, int nation_type);
+// Plays an animation over the building: a type-5 object at its tile corner,
+// the building registered as animating; false when none could start.
+bool StartBuildingAnimation(int32_t building_id);
+// Ends the building's animation (when it has one).
+void StopBuildingAnimation(int32_t building_id);
+// Whether the building could be animated now.
+bool CanAnimateBuilding(int32_t building_id);
+// Once a frame: the countdown to the next pick, and the pick.
+void StepBuildingAnimations();
+// Empties the list of animating buildings and restarts the countdown.
+void ClearBuildingAnimations();
+// The ids of the buildings animating now (-1 free slots).
+const int32_t* AnimatingBuildings();
+
 }  // namespace vantor
