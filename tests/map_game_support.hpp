@@ -106,11 +106,11 @@ class MapGameTest : public ::testing::Test {
             tiles[i].explored |= static_cast<uint8_t>(1 << player);
     }
 
-    // Copies surface to the screen and, with VANTOR_SHOT_DIR set, saves it
-    // there as name.LBM.
+    // Copies surface to the screen (-1: takes the screen as it stands) and,
+    // with VANTOR_SHOT_DIR set, saves it there as name.LBM.
     static void Shoot(int surface, const std::string& name) {
         FadePalette(0);
-        CopyBuffer(kScreenSurface, surface, nullptr);
+        if (surface >= 0) CopyBuffer(kScreenSurface, surface, nullptr);
         const char* dir = std::getenv("VANTOR_SHOT_DIR");
         if (dir == nullptr || *dir == '\0') return;
         // SaveScreenshot writes the next free SCREENnn.LBM here.

@@ -6,6 +6,7 @@
 #include "mkdata/cursor_sprites.hpp"
 #include "mkdata/font_writer.hpp"
 #include "mkdata/iff_writer.hpp"
+#include "mkdata/map_sprites.hpp"
 #include "mkdata/map_tiles.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/sprite_writer.hpp"
@@ -26,6 +27,7 @@ void AddPicture(std::vector<Member>& members, const std::string& name, const Ind
 void AddSprites(std::vector<Member>& members, Diagnostics& diagnostics) {
     SpriteSet set;
     set.groups[0] = MakeCursorSprites();
+    AddMapSprites(set, diagnostics);
     for (size_t i = 0; i < set.groups[0].size(); ++i) {
         const IndexedImage& image = set.groups[0][i].image;
         if (image.Width() * image.Height() > kPointerPixelLimit) {
