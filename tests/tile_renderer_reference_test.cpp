@@ -573,8 +573,12 @@ TEST_F(TileRendererReferenceTest, NeverDrawsTheLastRowAndColumn) {
     int px = 0, py = 0;
     ProjectMapPoint(255 * 128, 255 * 128, 0, &px, &py);
     SetViewOffset(320 - px, 240 - py);
+    // A slope byte no map makes draws flat, counted.
+    tiles[254 * 256 + 254].slope = 25;
+    const uint32_t bad_slopes = BadSlopeCount();
     FillRect(kBackgroundSurface, GetScreenRect(), 7, nullptr);
     DrawMapArea(kBackgroundSurface, nullptr, nullptr);
+    EXPECT_EQ(BadSlopeCount(), bad_slopes + 1);
     // The middle of tile (255, 255) lies 64 px right of its corner.
     EXPECT_EQ(GetPixel(kBackgroundSurface, 320 + 128, 240), 7);
     EXPECT_NE(GetPixel(kBackgroundSurface, 320 - 128, 240), 7);  // tile (254, 254)
