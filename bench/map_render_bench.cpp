@@ -20,27 +20,13 @@
 #include "objects/current_player.hpp"
 #include "objects/tile_map.hpp"
 #include "screens/map_area.hpp"
+#include "screens/map_frame_hooks.hpp"
 #include "screens/map_tiles.hpp"
 #include "screens/map_view.hpp"
 
 namespace {
 
 using namespace vantor;
-
-// The map screen's share of the frame redraw: the view is shown and drawn by
-// the tile renderer.
-class MapHooks final : public FrameHooks {
-  public:
-    int ScreenState() override { return kMapScreenState; }
-    bool MapViewShown() override { return true; }
-    int MapToScreen(int* x, int* y) override { return vantor::MapToScreen(x, y); }
-    Rect DrawMapArea(int buffer, const Rect* rect, const Rect* tiles) override {
-        return vantor::DrawMapArea(buffer, rect, tiles);
-    }
-    int RedrawMapArea(int buffer, const Rect* rect) override {
-        return vantor::RedrawMapArea(buffer, rect);
-    }
-};
 
 // A generated map, all explored by player 0, the shapes and the texture
 // picture of the data set, and the screen, once for all benchmarks.
@@ -64,7 +50,7 @@ void StartMap() {
     InstallTileShapes(std::move(shapes));
     const mkdata::IndexedImage picture = mkdata::MakeTexturePicture(mkdata::MasterPalette());
     InstallTexturePicture(picture.Pixels().data());
-    static MapHooks hooks;
+    static MapViewFrameHooks hooks;
     SetFrameHooks(&hooks);
 }
 

@@ -21,24 +21,11 @@
 #include "screens/map_animations.hpp"
 #include "screens/map_area.hpp"
 #include "screens/map_display.hpp"
+#include "screens/map_frame_hooks.hpp"
 #include "screens/map_objects.hpp"
 
 namespace vantor {
 namespace {
-
-// The map screen's share of the frame redraw, as the game flow installs it.
-class MapHooks final : public FrameHooks {
-  public:
-    int ScreenState() override { return kMapScreenState; }
-    bool MapViewShown() override { return true; }
-    int MapToScreen(int* x, int* y) override { return vantor::MapToScreen(x, y); }
-    Rect DrawMapArea(int buffer, const Rect* rect, const Rect* tiles) override {
-        return vantor::DrawMapArea(buffer, rect, tiles);
-    }
-    int RedrawMapArea(int buffer, const Rect* rect) override {
-        return vantor::RedrawMapArea(buffer, rect);
-    }
-};
 
 class MapArtTest : public test::MapGameTest {
   protected:
@@ -108,7 +95,7 @@ class MapArtTest : public test::MapGameTest {
         }
     }
 
-    MapHooks hooks_;
+    MapViewFrameHooks hooks_;
 };
 
 TEST_F(MapArtTest, TheZoomBlockLoadsWithinTheHeapAndEverythingDraws) {

@@ -78,7 +78,10 @@ TEST_F(MapViewTest, TerrainShowsItsTextureAndTheUnknownStaysDark) {
                 const int texture = TerrainTexture(own.terrain);
                 if (IsRaisedTexture(texture)) sy -= RaiseForZoom(zoom);
                 const std::set<uint8_t>& allowed = colours[static_cast<size_t>(texture)];
-                for (const auto& d : {std::array<int, 2>{0, 0}, {step, 0}, {-step, 0}, {0, step / 2},
+                for (const auto& d : {std::array<int, 2>{0, 0},
+                                      {step, 0},
+                                      {-step, 0},
+                                      {0, step / 2},
                                       {0, -step / 2}}) {
                     const int c = GetPixel(kBackgroundSurface, sx + d[0], sy + d[1]);
                     EXPECT_EQ(allowed.count(static_cast<uint8_t>(c)), 1u)

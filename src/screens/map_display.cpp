@@ -44,8 +44,13 @@ void EnterMapDisplay() {
     NewPlacementObj();
     ClearBuildingAnimations();
     ClearExploredArea();
-    MapLabelsDirty = 1;
+    InvalidateMapObjects();
     MapZoomLevel = kNoZoom;
+}
+
+int InvalidateMapObjects() {
+    MapLabelsDirty = 1;
+    return 1;
 }
 
 void LeaveMapDisplay() {

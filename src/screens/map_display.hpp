@@ -25,5 +25,8 @@ void LeaveMapDisplay();
 // MapLabelsDirty), and the redraw of the tiles the units explored (widened
 // by one) into the background, whose area becomes dirty.
 void UpdateMapObjects();
+// Asks the display's next pass to make objects for newly visible buildings
+// and labels (sets MapLabelsDirty). 1.
+int InvalidateMapObjects();
 
 }  // namespace vantor

@@ -459,37 +459,42 @@ int UnitShade(const Unit* unit, int blink_level) {
     return kShadeNormal;
 }
 
-DisplayObject* NewUnitObj(int32_t unit_id) {
-    Unit* unit = UnitOf(unit_id);
-    if (unit == nullptr) {
+namespace {
+
+// An object showing a thing from (x, y), its id in the user value.
+DisplayObject* NewThingObj(Thing* thing, int32_t id, ObjUpdateRoutine routine, uint8_t kind,
+                           uint16_t layer, int32_t x, int32_t y) {
+    if (thing == nullptr) {
         CountAnomaly();
         return nullptr;
     }
-    DisplayObject* object = NewObj(UnitObjProc, kUnitObj, kUnitLayer);
+    DisplayObject* object = NewObj(routine, kind, layer);
     if (object == nullptr) return nullptr;
-    object->user_value = unit_id;
+    object->user_value = id;
     object->user_value_kind = kUserValueThingId;
-    object->creator_bytes[0] = kNoFacingByte;
-    object->x = static_cast<int16_t>(unit->MapX());
-    object->y = static_cast<int16_t>(unit->MapY());
-    unit->displayFlags |= kHasDisplayObject;
+    object->x = static_cast<int16_t>(x);
+    object->y = static_cast<int16_t>(y);
+    thing->displayFlags |= kHasDisplayObject;
+    return object;
+}
+
+}  // namespace
+
+DisplayObject* NewUnitObj(int32_t unit_id) {
+    Unit* unit = UnitOf(unit_id);
+    DisplayObject* object =
+        NewThingObj(unit, unit_id, UnitObjProc, kUnitObj, kUnitLayer,
+                    unit != nullptr ? unit->MapX() : 0, unit != nullptr ? unit->MapY() : 0);
+    if (object != nullptr) object->creator_bytes[0] = kNoFacingByte;
     return object;
 }
 
 DisplayObject* NewBuildingObj(int32_t building_id) {
     Building* building = BuildingOf(building_id);
-    if (building == nullptr) {
-        CountAnomaly();
-        return nullptr;
-    }
-    DisplayObject* object = NewObj(BuildingObjProc, kBuildingObj, kBuildingLayer);
-    if (object == nullptr) return nullptr;
-    object->user_value = building_id;
-    object->user_value_kind = kUserValueThingId;
-    object->x = static_cast<int16_t>(building->MapX() / kTileUnits * kTileUnits);
-    object->y = static_cast<int16_t>(building->MapY() / kTileUnits * kTileUnits);
-    building->displayFlags |= kHasDisplayObject;
-    return object;
+    // At the corner of its tile.
+    const int32_t x = building != nullptr ? building->MapX() / kTileUnits * kTileUnits : 0;
+    const int32_t y = building != nullptr ? building->MapY() / kTileUnits * kTileUnits : 0;
+    return NewThingObj(building, building_id, BuildingObjProc, kBuildingObj, kBuildingLayer, x, y);
 }
 
 DisplayObject* NewMapLabelObj(int index) {

@@ -129,6 +129,21 @@ Vec3 AddChimney(Model& m, const Materials& k, Vec3 at, float top, int material) 
     return {at.x, at.y, top + 2};
 }
 
+// A house with a chimney that smokes.
+void AddSmokingHouse(BuildingArt& art, const Materials& k, const House& house, Vec3 chimney,
+                     float top, int chimney_material) {
+    AddHouse(art.model, k, house);
+    art.emitters.push_back(
+        {Effect::kSmoke, AddChimney(art.model, k, chimney, top, chimney_material)});
+}
+
+// A brick works block with its tall chimney.
+void AddBrickWorks(BuildingArt& art, const Materials& k, Vec3 lo, Vec3 hi, float top) {
+    art.model.Box(lo, hi, k.brick, k.brick);
+    const Vec3 chimney{(lo.x + hi.x) / 2, lo.y + (hi.y - lo.y) * 0.4f, hi.z};
+    art.emitters.push_back({Effect::kSmoke, AddChimney(art.model, k, chimney, top, k.brick)});
+}
+
 // A round tower with a pointed roof.
 void AddTower(Model& m, Vec3 centre, float r, float height, float spire, int wall, int roof) {
     m.Prism(centre, r, centre.z, centre.z + height, 8, wall, -1);
@@ -446,14 +461,11 @@ void Mine(BuildingArt& art, const Materials& k, int level) {
         m.Prism({172, 160, 76}, 8, 76, 80, 8, k.metal, k.metal);
     }
     if (level >= 3) {
-        AddHouse(m, k,
-                 {{180, 60, 0}, {230, 110, 30}, 20, false, k.planks, k.shingles, k.planks, 1});
-        art.emitters.push_back({Effect::kSmoke, AddChimney(m, k, {220, 70, 30}, 70, k.brick)});
+        AddSmokingHouse(
+            art, k, {{180, 60, 0}, {230, 110, 30}, 20, false, k.planks, k.shingles, k.planks, 1},
+            {220, 70, 30}, 70, k.brick);
     }
-    if (level >= 4) {
-        m.Box({20, 120, 0}, {70, 170, 40}, k.brick, k.brick);
-        art.emitters.push_back({Effect::kSmoke, AddChimney(m, k, {40, 140, 40}, 104, k.brick)});
-    }
+    if (level >= 4) AddBrickWorks(art, k, {20, 120, 0}, {70, 170, 40}, 104);
     art.emitters.push_back({Effect::kDust, {115, 200, 4}});
 }
 
@@ -470,14 +482,11 @@ void Sawmill(BuildingArt& art, const Materials& k, int level) {
     AddLogPile(m, k, {60, 170, 0}, 70, 3);
     if (level >= 2) AddLogPile(m, k, {150, 170, 0}, 70, 2 + level / 2);
     if (level >= 3) {
-        AddHouse(m, k,
-                 {{190, 40, 0}, {236, 100, 32}, 20, false, k.planks, k.shingles, k.planks, 1});
-        art.emitters.push_back({Effect::kSmoke, AddChimney(m, k, {226, 50, 32}, 70, k.stone)});
+        AddSmokingHouse(
+            art, k, {{190, 40, 0}, {236, 100, 32}, 20, false, k.planks, k.shingles, k.planks, 1},
+            {226, 50, 32}, 70, k.stone);
     }
-    if (level >= 4) {
-        m.Box({20, 40, 0}, {60, 90, 44}, k.brick, k.brick);
-        art.emitters.push_back({Effect::kSmoke, AddChimney(m, k, {40, 60, 44}, 110, k.brick)});
-    }
+    if (level >= 4) AddBrickWorks(art, k, {20, 40, 0}, {60, 90, 44}, 110);
     art.emitters.push_back({Effect::kDust, {120, 105, 20}});
 }
 
@@ -866,14 +875,13 @@ void AddHull(Model& m, const Materials& k, float length, float beam, float freeb
         m.Tri(deck[0], deck[i], deck[i + 1], canoe ? k.hide_dark : k.planks);
     if (!canoe) {
         // A dark stripe of gun ports along each side.
-        m.Quad({half * 0.45f, b * 0.98f + 0.5f, freeboard * 0.75f},
-               {-half * 0.75f, b * 0.9f + 0.5f, freeboard * 0.75f},
-               {-half * 0.75f, b * 0.9f + 0.5f, freeboard * 0.6f},
-               {half * 0.45f, b * 0.98f + 0.5f, freeboard * 0.6f}, k.wood_dark);
-        m.Quad({half * 0.45f, -b * 0.98f - 0.5f, freeboard * 0.75f},
-               {-half * 0.75f, -b * 0.9f - 0.5f, freeboard * 0.75f},
-               {-half * 0.75f, -b * 0.9f - 0.5f, freeboard * 0.6f},
-               {half * 0.45f, -b * 0.98f - 0.5f, freeboard * 0.6f}, k.wood_dark);
+        for (const float side : {1.0f, -1.0f}) {
+            const float y0 = side * (b * 0.98f + 0.5f);
+            const float y1 = side * (b * 0.9f + 0.5f);
+            m.Quad({half * 0.45f, y0, freeboard * 0.75f}, {-half * 0.75f, y1, freeboard * 0.75f},
+                   {-half * 0.75f, y1, freeboard * 0.6f}, {half * 0.45f, y0, freeboard * 0.6f},
+                   k.wood_dark);
+        }
     }
 }
 
