@@ -20,6 +20,8 @@ constexpr int kHighlightWideLevel = 100;
 constexpr int kFogDepth = 64;
 constexpr int kNeighbourX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kNeighbourY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+// The same neighbours as offsets in the tile array.
+constexpr int kNeighbourOffset[8] = {-256, -255, 1, 257, 256, 255, -1, -257};
 
 struct RendererState {
     bool highlight = false;
@@ -44,6 +46,7 @@ struct PassContext {
     // The shade table of each facet for the three brightness biases: none,
     // the highlight and the border.
     const uint8_t* facet_tables[3][kFacetCount] = {};
+    const uint8_t* textures[kTerrainTextures] = {};
     // The zoom's 20 shapes and the rows and texels they index.
     const TileShape* shapes = nullptr;
     const TileShapeRow* rows = nullptr;
@@ -291,6 +294,8 @@ bool BeginTilePass(int buffer, const Rect& clip, TilePass* pass) {
     g_pass.shift = 9 - g_pass.zoom;
     g_pass.offset_x = GetViewOffsetX();
     g_pass.offset_y = GetViewOffsetY();
+    for (int t = 0; t < kTerrainTextures; ++t)
+        g_pass.textures[t] = GetTerrainTexture(t);
     for (int b = 0; b < 3; ++b)
         for (int f = 0; f < kFacetCount; ++f)
             g_pass.facet_tables[b][f] =
@@ -304,17 +309,23 @@ void DrawTile(TilePass* pass, int x, int y) {
     // map) and which of them the player has not explored.
     int terrain_of[8];
     int mask = 0;
-    const bool inside = x > 0 && y > 0 && x < kMapSide - 1 && y < kMapSide - 1;
-    for (int i = 0; i < 8; ++i) {
-        const int nx = x + kNeighbourX[i];
-        const int ny = y + kNeighbourY[i];
-        if (!inside && !IsOnMap(nx, ny)) {
-            terrain_of[i] = -1;
-            continue;
+    if (x > 0 && y > 0 && x < kMapSide - 1 && y < kMapSide - 1) {
+        const MapTile* here = &TileOf(x, y);
+        for (int i = 0; i < 8; ++i) {
+            const MapTile& n = here[kNeighbourOffset[i]];
+            terrain_of[i] = n.terrain;
+            mask |= ((n.explored >> g_pass.player & 1) ^ 1) << i;
         }
-        const MapTile& n = TileOf(nx, ny);
-        terrain_of[i] = n.terrain;
-        if ((n.explored >> g_pass.player & 1) == 0) mask |= 1 << i;
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const int nx = x + kNeighbourX[i];
+            const int ny = y + kNeighbourY[i];
+            terrain_of[i] = -1;
+            if (!IsOnMap(nx, ny)) continue;
+            const MapTile& n = TileOf(nx, ny);
+            terrain_of[i] = n.terrain;
+            mask |= ((n.explored >> g_pass.player & 1) ^ 1) << i;
+        }
     }
     const int terrain = TileOf(x, y).terrain;
     const int texture = TerrainTexture(terrain);
@@ -358,7 +369,7 @@ void DrawTileLayer(TilePass* pass, int x, int y, int texture, int selector, int 
     const uint8_t* const* facets = g_pass.facet_tables[BrightnessBias(x, y, shape_number)];
     const uint8_t* const tables[2] = {facets[shape.facet_first], facets[shape.facet_second]};
     const int base = (((32 * y) & 63) << 8) + ((32 * x) & 63);
-    const uint8_t* texels = GetTerrainTexture(texture);
+    const uint8_t* texels = g_pass.textures[texture & (kTerrainTextures - 1)];
     const bool overlay = selector != kBaseLayer;
     const LayerRow layer{selector, mask,
                          overlay ? GetEdgeMask(EdgeMaskVariant(selector, x, y)) : nullptr};
