@@ -272,6 +272,8 @@ DisplayObject* CreateObj(ObjUpdateRoutine routine) {
     object->msg_tail = nullptr;
     PostObjMsg(object, kObjMsgCreated, 0);
     object->user_data = nullptr;
+    object->user_value = 0;
+    object->user_value_kind = kUserValueNone;
     object->draw_list = nullptr;
     object->x = object->y = 0;
     object->creator_words[0] = object->creator_words[1] = 0;

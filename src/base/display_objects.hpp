@@ -9,7 +9,9 @@
 //
 // Messages, draw commands and user data are buddy-pool blocks owned by the
 // object: the creator frees the draw list before DestroyObj; queued messages
-// and user data are freed when the record is reaped.
+// and user data are freed when the record is reaped. Beside the user data an
+// object holds a typed 32-bit user value (a thing id, a label index), which
+// is never taken for a block and never freed.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +64,11 @@ constexpr uint8_t kObjNoShade = 64;
 constexpr SpriteId kZoomGroupStep = 0x2B0000;
 // Texts of text commands are cut to this many bytes.
 constexpr size_t kMaxCmdTextLength = 4000;
+
+// What an object's user value holds.
+constexpr uint8_t kUserValueNone = 0;
+constexpr uint8_t kUserValueThingId = 1;
+constexpr uint8_t kUserValueLabelIndex = 2;
 
 struct DisplayObject;
 using ObjUpdateRoutine = void (*)(DisplayObject* object);
@@ -173,6 +180,8 @@ struct DisplayObject {
     Rect drawn_rect;   // the screen area covered when last drawn or measured
     uint8_t reserved[4] = {};
     void* user_data = nullptr;  // a pool block of the creator's, freed with the record
+    int32_t user_value = 0;     // the creator's value, of the kind user_value_kind
+    uint8_t user_value_kind = kUserValueNone;
     DisplayObject* link = nullptr;
     DisplayObject* next_active = nullptr;
 };

@@ -416,6 +416,31 @@ TEST_F(DisplayObjectsTest, ReapingReturnsMessagesUserDataAndLeftoverCommandsToTh
     EXPECT_EQ(NewAnomalies(), 1u);
 }
 
+// A thing id or label index rides in the typed user value beside the
+// object's pool block: reaping frees only the block and never takes the
+// value for one, whatever number it holds.
+TEST_F(DisplayObjectsTest, TheUserValueIsNeverFreedAsABlock) {
+    DisplayObject* with_block = CreateObj(nullptr);
+    with_block->user_data = PoolAlloc(24);
+    with_block->user_value = 0x01000005;
+    with_block->user_value_kind = kUserValueThingId;
+    DisplayObject* label = CreateObj(nullptr);
+    // The number of a pool block's own address.
+    label->user_value = static_cast<int32_t>(reinterpret_cast<uintptr_t>(with_block->user_data));
+    label->user_value_kind = kUserValueLabelIndex;
+    DestroyObj(with_block);
+    DestroyObj(label);
+    UpdateObjs();
+    EXPECT_EQ(with_block->in_use, 0);
+    EXPECT_EQ(label->in_use, 0);
+    EXPECT_EQ(PoolFreePercent(), 100);
+    EXPECT_EQ(NewAnomalies(), 0u);
+    // A new object starts without a value.
+    DisplayObject* fresh = CreateObj(nullptr);
+    EXPECT_EQ(fresh->user_value, 0);
+    EXPECT_EQ(fresh->user_value_kind, kUserValueNone);
+}
+
 TEST_F(DisplayObjectsTest, AnObjectMadeAndDestroyedBetweenFramesIsReaped) {
     UpdateObjs();
     DisplayObject* object = CreateObj(Recording);

@@ -16,6 +16,7 @@ constexpr uint8_t kPlaceholderTextureColour = 128;
 
 using ShadeTables = std::array<std::array<uint8_t, 256>, kShadeTables>;
 using Textures = std::array<std::array<uint8_t, kTextureBytes>, kTerrainTextures>;
+using EdgeMasks = std::array<std::array<uint8_t, kEdgeMaskBytes>, kEdgeMaskVariants>;
 
 constexpr ShadeTables IdentityTables() {
     ShadeTables tables{};
@@ -37,6 +38,7 @@ constexpr Textures FlatTextures() {
 
 constinit ShadeTables shade_tables = IdentityTables();
 constinit Textures terrain_textures = FlatTextures();
+constinit EdgeMasks edge_masks{};
 
 int16_t Clamp16(int v) {
     return static_cast<int16_t>(std::clamp(v, int{INT16_MIN}, int{INT16_MAX}));
@@ -71,6 +73,21 @@ void InstallTerrainTextures(const uint8_t* textures) {
     }
     for (int t = 0; t < kTerrainTextures; ++t) {
         std::memcpy(terrain_textures[t].data(), textures + t * kTextureBytes, kTextureBytes);
+    }
+}
+
+const uint8_t* GetEdgeMask(int variant) {
+    return edge_masks[static_cast<size_t>(std::clamp(variant, 0, kEdgeMaskVariants - 1))].data();
+}
+
+void InstallEdgeMasks(const uint8_t* masks) {
+    if (masks == nullptr) {
+        edge_masks = EdgeMasks{};
+        return;
+    }
+    for (int v = 0; v < kEdgeMaskVariants; ++v) {
+        std::memcpy(edge_masks[static_cast<size_t>(v)].data(), masks + v * kEdgeMaskBytes,
+                    kEdgeMaskBytes);
     }
 }
 

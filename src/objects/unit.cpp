@@ -1069,7 +1069,8 @@ void StopAtVillage(Unit* unit, int32_t village_id) {
 }  // namespace
 
 int Unit::MoveStep(int budget) {
-    ClearExploredArea();
+    // The explored area only widens here; the map display empties it once a
+    // frame after redrawing those tiles.
     GameData* data = GetGameData();
     if (movesLeft < 1) {
         SetMovingFor(kReasonMoveStep, 0);

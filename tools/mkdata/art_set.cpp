@@ -6,6 +6,8 @@
 #include "mkdata/cursor_sprites.hpp"
 #include "mkdata/font_writer.hpp"
 #include "mkdata/iff_writer.hpp"
+#include "mkdata/map_sprites.hpp"
+#include "mkdata/map_tiles.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/sprite_writer.hpp"
 #include "mkdata/terrain_textures.hpp"
@@ -25,6 +27,7 @@ void AddPicture(std::vector<Member>& members, const std::string& name, const Ind
 void AddSprites(std::vector<Member>& members, Diagnostics& diagnostics) {
     SpriteSet set;
     set.groups[0] = MakeCursorSprites();
+    AddMapSprites(set, diagnostics);
     for (size_t i = 0; i < set.groups[0].size(); ++i) {
         const IndexedImage& image = set.groups[0][i].image;
         if (image.Width() * image.Height() > kPointerPixelLimit) {
@@ -60,6 +63,7 @@ std::vector<Member> BuildArtMembers(const std::filesystem::path& font_dir,
         AddPicture(members, "TWILOGO.LBM", MakeNightPicture(palette, *small_title), diagnostics);
     }
     AddPicture(members, "STexture.LBM", MakeTexturePicture(palette), diagnostics);
+    members.push_back(MakeMapTilesMember(diagnostics));
     AddSprites(members, diagnostics);
     members.push_back(Member{"Nearest.dat", MakeNearestTable(palette)});
     return members;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "mkdata/art_test_support.hpp"
 #include "mkdata/cursor_sprites.hpp"
+#include "mkdata/map_sprites.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/terrain_textures.hpp"
 
@@ -42,10 +44,10 @@ TEST_F(ArtSet, HoldsEveryArtFile) {
     for (const Member& member : *members_)
         names.insert(member.name);
     const std::set<std::string> expected = {
-        "fntA.fnt",     "fntB.fnt",     "fntC.fnt",    "fntD.fnt",   "fntE.fnt",
-        "fntF.fnt",     "fntG.fnt",     "fntH.fnt",    "fntI.fnt",   "fntJ.fnt",
-        "fntK.fnt",     "SSTARTUP.LBM", "SSTART2.LBM", "HVLOGO.LBM", "TWILOGO.LBM",
-        "STexture.LBM", "V6.DS",        "GROUP.IFO",   "SEQ.IFO",    "Nearest.dat"};
+        "fntA.fnt",    "fntB.fnt",    "fntC.fnt",    "fntD.fnt",     "fntE.fnt", "fntF.fnt",
+        "fntG.fnt",    "fntH.fnt",    "fntI.fnt",    "fntJ.fnt",     "fntK.fnt", "SSTARTUP.LBM",
+        "SSTART2.LBM", "HVLOGO.LBM",  "TWILOGO.LBM", "STexture.LBM", "V6.DS",    "GROUP.IFO",
+        "SEQ.IFO",     "Nearest.dat", "MAPTILES.DAT"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.size(), members_->size());
 }
@@ -139,8 +141,22 @@ TEST_F(ArtSet, SpriteBankHoldsGroupOne) {
     const uint32_t first = LittleU32At(groups, 4);
     const uint32_t end = LittleU32At(groups, 8);
     EXPECT_EQ((end - first) / 4, 25u);
-    for (int g = 2; g <= 173; ++g)
-        EXPECT_EQ(LittleU32At(groups, 4 * g), end) << g;  // the other groups are empty
+    // The map's groups at their size levels; every other group is empty.
+    std::map<int, uint32_t> map_groups;
+    for (int level = 0; level < 3; ++level) {
+        map_groups[kBuildingGroup + kLevelStep * level] = kBuildingSprites;
+        map_groups[kShipGroup + kLevelStep * level] = kShipSprites;
+        map_groups[kFlagGroup + kLevelStep * level] = kFlagColours * kFlagFrames;
+    }
+    for (int level = 0; level < 2; ++level) {
+        map_groups[kUnitGroup + kLevelStep * level] = kUnitFamilies * kFramesPerFamily;
+        map_groups[kNativeUnitGroup + kLevelStep * level] = kUnitFamilies * kFramesPerFamily;
+        map_groups[kAnimationGroup + kLevelStep * level] = 19;
+    }
+    for (int g = 2; g <= 172; ++g) {
+        const uint32_t count = (LittleU32At(groups, 4 * (g + 1)) - LittleU32At(groups, 4 * g)) / 4;
+        EXPECT_EQ(count, map_groups.count(g) != 0 ? map_groups[g] : 0u) << "group " << g;
+    }
     // Every record of group 1: in order, format 2, rows that add up.
     uint32_t expected_offset = 53;
     for (uint32_t i = 0; i < 25; ++i) {
@@ -174,9 +190,10 @@ TEST_F(ArtSet, SpriteBankHoldsGroupOne) {
         }
         expected_offset = static_cast<uint32_t>(data + length);
     }
-    EXPECT_EQ(expected_offset, bank.size());
-    // 610 sequences, empty for now.
-    EXPECT_EQ(sequences.size(), 4u + 611 * 4 + 610 * 12);
+    // The map's groups follow group 1.
+    EXPECT_LT(expected_offset, bank.size());
+    // 610 sequences, the map's with frames.
+    EXPECT_GT(sequences.size(), 4u + 611 * 4 + 610 * 12);
 }
 
 TEST_F(ArtSet, NearestTableIsThePalettes) {

@@ -80,13 +80,14 @@ TEST_F(DataSetBuild, TheArchiveHoldsEveryMemberAndTheStamp) {
         names.push_back(name);
     EXPECT_EQ(names,
               (std::vector<std::string>{
-                  "ENGLISH.STR", "FACTENG.STR",  "FACTFRE.STR",  "FACTGER.STR", "FRENCH.STR",
-                  "GERMAN.STR",  "GROUP.IFO",    "HVLOGO.LBM",   "Nearest.dat", "SEQ.IFO",
-                  "SSTART2.LBM", "SSTARTUP.LBM", "STexture.LBM", "TWILOGO.LBM", "V6.DS",
-                  "WADSTAMP",    "adt_m.dat",    "adt_mod.dat",  "adt_nb.dat",  "adt_nu.dat",
-                  "adt_sb.dat",  "adt_su.dat",   "credEng.txt",  "credFor.txt", "fntA.fnt",
-                  "fntB.fnt",    "fntC.fnt",     "fntD.fnt",     "fntE.fnt",    "fntF.fnt",
-                  "fntG.fnt",    "fntH.fnt",     "fntI.fnt",     "fntJ.fnt",    "fntK.fnt"}));
+                  "ENGLISH.STR", "FACTENG.STR", "FACTFRE.STR",  "FACTGER.STR",  "FRENCH.STR",
+                  "GERMAN.STR",  "GROUP.IFO",   "HVLOGO.LBM",   "MAPTILES.DAT", "Nearest.dat",
+                  "SEQ.IFO",     "SSTART2.LBM", "SSTARTUP.LBM", "STexture.LBM", "TWILOGO.LBM",
+                  "V6.DS",       "WADSTAMP",    "adt_m.dat",    "adt_mod.dat",  "adt_nb.dat",
+                  "adt_nu.dat",  "adt_sb.dat",  "adt_su.dat",   "credEng.txt",  "credFor.txt",
+                  "fntA.fnt",    "fntB.fnt",    "fntC.fnt",     "fntD.fnt",     "fntE.fnt",
+                  "fntF.fnt",    "fntG.fnt",    "fntH.fnt",     "fntI.fnt",     "fntJ.fnt",
+                  "fntK.fnt"}));
     // The stamp's checksum covers every other member.
     std::vector<Member> others;
     for (const auto& [name, bytes] : members) {

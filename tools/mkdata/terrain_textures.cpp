@@ -214,6 +214,24 @@ IndexedImage Forest(bool pine) {
     return t;
 }
 
+// The floor under the forests' raised canopy, where the map shows it along
+// a forest's edge: dark undergrowth and the feet of trunks.
+IndexedImage ForestFloor() {
+    IndexedImage t(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float n = Noise(x, y, 50, 16, 2);
+            const uint32_t h = HashPoint(x, y, 51);
+            if ((h & 15) < 2) {
+                t.Set(x, y, DitherRamp(ramp::kWood, 0.1f + 0.2f * n, x, y));
+            } else {
+                t.Set(x, y, DitherRamp(ramp::kForest, 0.02f + 0.16f * n, x, y));
+            }
+        }
+    }
+    return t;
+}
+
 IndexedImage Prairie() {
     IndexedImage t(kSize, kSize);
     for (int y = 0; y < kSize; ++y) {
@@ -257,7 +275,7 @@ float BandDepth(int variant, int c) {
 IndexedImage MakeTerrainTexture(int n) {
     switch (n) {
         case 0:
-            return Water(ramp::kSea, 0.05f, 0.2f, 1, 0, AlongDiagonal, 16, 4);
+            return ForestFloor();
         case 1:
             return Water(ramp::kSea, 0.3f, 0.62f, 2, 18, AlongDiagonal, 16, 4);
         case 2:

@@ -9,7 +9,8 @@
 //       is part of the pattern.
 // Everything else is 0.
 //
-// Textures by terrain: 0 unset ground (dark water), 1 sea, 2 lake, 3 still
+// Textures by terrain: 0 unset ground, also the floor the map shows under a
+// forest's raised edge (dark undergrowth), 1 sea, 2 lake, 3 still
 // water, 4 grassland, 5 bare earth, 6 mountain rock, 7 snow and ice, 8 .. 11
 // rivers flowing north, east, south, west, 12 broadleaf forest, 13 pine
 // forest, 14 prairie, 15 the window background (and unknown land). The
