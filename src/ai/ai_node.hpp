@@ -29,7 +29,7 @@ struct AiRing {
 constexpr int kAiRings = 9;
 
 class AiNode {
-public:
+  public:
     // Links the node under parent (at the front of its children) when parent
     // is given.
     AiNode(int32_t thing_id, AiNode* parent);
@@ -40,7 +40,7 @@ public:
     virtual ~AiNode();
 
     // The slots, in their order.
-    virtual const AiNodeClass* TypeId() const;   // 0
+    virtual const AiNodeClass* TypeId() const;  // 0
     // (1 is the destructor.)
     virtual bool HoldsUnitClass(int unit_class);  // 2: a unit of that class in the subtree
     virtual int32_t Value();                      // 3: the object's level
@@ -75,7 +75,7 @@ public:
 
     static const AiNodeClass kClass;
 
-private:
+  private:
     void Unlink();
 
     int32_t id_;
@@ -86,7 +86,7 @@ private:
 
 // The root of a tree (id -1, no thing).
 class AiRoot : public AiNode {
-public:
+  public:
     AiRoot() : AiNode(-1, nullptr) {}
     const AiNodeClass* TypeId() const override { return &kClass; }
     static const AiNodeClass kClass;
@@ -100,7 +100,7 @@ AiRoot& OtherAiTree();
 // A unit of class 0, 1 or 2 (ships, scouts, colonists); the military units
 // derive from it.
 class AiUnitNode : public AiNode {
-public:
+  public:
     AiUnitNode(int32_t thing_id, AiNode* parent) : AiNode(thing_id, parent) {}
     const AiNodeClass* TypeId() const override { return &kClass; }
     bool HoldsUnitClass(int unit_class) override;

@@ -2,6 +2,8 @@
 // runs in, and whole-file reads and writes.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +24,8 @@ class TempDirTest : public testing::Test {
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        dir_ = std::filesystem::path(testing::TempDir()) / name;
+        // The process id keeps two runs of the same test apart.
+        dir_ = std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         previous_ = std::filesystem::current_path();
