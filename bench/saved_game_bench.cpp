@@ -125,9 +125,11 @@ void SaveAndLoadBesideRawFiles(benchmark::State& state) {
         const std::vector<double> medians = InterleavedMedians(
             {[&] { failures += SaveGameFile() != 0; }, [&] { failures += LoadGameFile() != 0; },
              [&] {
+                 // As durable as a saved game: synced before it counts as written.
                  const int file = open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                  failures +=
                      write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size());
+                 failures += fsync(file) != 0;
                  close(file);
              },
              [&] {

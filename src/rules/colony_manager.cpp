@@ -3,8 +3,8 @@
 
 namespace vantor {
 
-int Autocolony(std::string*, Colony*, AiNode*, AiNode*, int32_t*, int32_t (*)[kManagerRequestLevels],
-               int) {
+int Autocolony(std::string*, Colony*, AiNode*, AiNode*, int32_t*,
+               int32_t (*)[kManagerRequestLevels], int) {
     return 0;
 }
 

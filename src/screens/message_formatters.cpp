@@ -41,8 +41,8 @@ MessageFormatter FindMessageFormatter(int kind) {
 }
 
 // Placeholder until the message windows are built: the kind's number.
-int FormatGenericMessage(int kind, Element* list, int width, const int32_t*, int, const char* const*,
-                         int) {
+int FormatGenericMessage(int kind, Element* list, int width, const int32_t*, int,
+                         const char* const*, int) {
     char text[32];
     FormatText(text, sizeof text, "%d", kind);
     AddMessageRow(list, text, width, 0, GetMessageRowFlags());
