@@ -30,7 +30,6 @@ constexpr int kNativeNation = 5;
 // Thresholds of the default level: the first c with distance >= threshold.
 constexpr double kLevelThresholds[kHighestLevel + 1] = {80, 63, 48, 35, 24, 15, 8, 3, -10};
 constexpr size_t kDemandRecordSize = 4;
-constexpr size_t kMotherFieldsSize = 12;  // five fields and the demand count
 
 DiplomaticRelation g_table[kSlots][kSlots];
 DiplomaticRelation g_dummy;
