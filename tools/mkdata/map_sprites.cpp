@@ -14,7 +14,6 @@ namespace vantor::mkdata {
 
 namespace {
 
-constexpr float kTile = 128;
 constexpr int kLevels = 3;
 // Buildings stand taller than the ground's scale, so their walls read.
 constexpr float kBuildingHeightScale = 1.7f;
