@@ -64,6 +64,13 @@ int TileOf(int32_t fixed) {
 
 // One end-of-turn step of a shipment in use.
 void DeliverShipment(Shipment& shipment) {
+    // A count read as 0 or below (a damaged table) ends the shipment unread;
+    // stepping it down first would wrap at the 32-bit minimum.
+    if (shipment.turnsLeft <= 0) {
+        shipment.state = kShipmentFree;
+        CountAnomaly();
+        return;
+    }
     shipment.turnsLeft -= 1;
     if (shipment.turnsLeft == 0) {
         CommodityStore* store = FindColonyStore(shipment.toColonyId);
@@ -73,9 +80,6 @@ void DeliverShipment(Shipment& shipment) {
             CountAnomaly();  // the goods are lost
         }
         shipment.state = kShipmentFree;
-    } else if (shipment.turnsLeft < 0) {
-        shipment.state = kShipmentFree;
-        CountAnomaly();
     }
     if (shipment.kind > kMaxShipmentKind && shipment.state != kShipmentFree) {
         shipment.state = kShipmentFree;

@@ -441,6 +441,8 @@ TEST_F(TradeOrdersTest, BrokenShipmentsAreFreedWithoutDelivery) {
     const int32_t home = home_->GetId();
     const Case cases[] = {
         {"turns left 0", {kShipmentShare, 0, 0, kMetal, 5, 0, 0, home, home}},
+        {"turns left at the 32-bit minimum",
+         {kShipmentShare, 0, INT32_MIN, kMetal, 5, 0, 0, home, home}},
         {"goods 5", {kShipmentShare, 0, 1, 5, 5, 0, 0, home, home}},
         {"goods 5, later", {kShipmentShare, 0, 3, 5, 5, 0, 0, home, home}},
         {"goods -1", {kShipmentShare, 0, 1, -1, 5, 0, 0, home, home}},
