@@ -236,8 +236,8 @@ void AddKindBlock(Window* window) {
 void AddPartnerBlock(Window* window) {
     TradeAgreement& d = Draft();
     if (IsBetweenPlayers(d.type)) {
-        ChoiceButton* choice = NewChoice(window, kDealPartnerChoice, kPartnerHelp, 230, 32, 150,
-                                         DealPartnerChanged);
+        ChoiceButton* choice =
+            NewChoice(window, kDealPartnerChoice, kPartnerHelp, 230, 32, 150, DealPartnerChanged);
         if (choice == nullptr) return;
         GameData* game = GetGameData();
         const int count = game != nullptr ? std::min(game->GetPlayerCount(), kPlayerSlots) : 0;
@@ -246,7 +246,8 @@ void AddPartnerBlock(Window* window) {
             if (name != nullptr) choice->AddItemHint(name, player, NoChoiceItemHint());
         }
         choice->SelectKeyQuiet(d.partnerPlayer);
-        if (choice->SelectedKey() >= 0) d.partnerPlayer = static_cast<uint8_t>(choice->SelectedKey());
+        if (choice->SelectedKey() >= 0)
+            d.partnerPlayer = static_cast<uint8_t>(choice->SelectedKey());
     } else if (d.type == tradeInternal) {
         ChoiceButton* choice = NewChoice(window, kDealPartnerColonyChoice, kPartnerHelp, 230, 32,
                                          150, DealPartnerColonyChanged);
@@ -414,7 +415,8 @@ void RefreshDealWindow(Window* window) {
         }
     }
     // 3. and 4.
-    if (Label* status = Control<Label>(window, kDealStatusLine)) status->SetText(limits.status.c_str());
+    if (Label* status = Control<Label>(window, kDealStatusLine))
+        status->SetText(limits.status.c_str());
     if (Label* info = Control<Label>(window, kDealInfoLine)) info->SetText(limits.info.c_str());
     // 5.
     if (Button* propose = Control<Button>(window, kDealProposeButton))
@@ -428,8 +430,14 @@ int DealButtonPressed(Button*, int32_t value) {
     TradeWindowState& s = GetTradeWindowState();
     Window* window = OpenDealWindow();
     Colony* colony = DealColonyThing();
-    if (window == nullptr || colony == nullptr || s.dealSettled) {
+    if (window == nullptr || s.dealSettled) {
         CountAnomaly();
+        return 0;
+    }
+    if (colony == nullptr) {
+        // The colony is gone: the trade windows close.
+        CountAnomaly();
+        CloseColonyTradeWindows();
         return 0;
     }
     TradeAgreement& d = s.draft;
@@ -505,7 +513,8 @@ void DealGoodsGivenChanged(ChoiceButton* choice, int) {
     if (goods == Draft().forGoods) {
         if (ChoiceButton* other = Control<ChoiceButton>(window, kDealReceivedGoodsChoice)) {
             other->SelectKey(OtherGoods(goods));
-            if (other->SelectedKey() >= 0) Draft().forGoods = static_cast<uint8_t>(other->SelectedKey());
+            if (other->SelectedKey() >= 0)
+                Draft().forGoods = static_cast<uint8_t>(other->SelectedKey());
         }
     }
     RefreshDealWindow(window);
@@ -520,7 +529,8 @@ void DealGoodsReceivedChanged(ChoiceButton* choice, int) {
     if (goods == Draft().goods) {
         if (ChoiceButton* other = Control<ChoiceButton>(window, kDealGoodsChoice)) {
             other->SelectKey(OtherGoods(goods));
-            if (other->SelectedKey() >= 0) Draft().goods = static_cast<uint8_t>(other->SelectedKey());
+            if (other->SelectedKey() >= 0)
+                Draft().goods = static_cast<uint8_t>(other->SelectedKey());
         }
     }
     RefreshDealWindow(window);

@@ -65,9 +65,9 @@ Window* AnswerWindow() {
 
 // The colony chosen in the answer window, -1 for none.
 int32_t ChosenColony(Window* window) {
-    auto* choice =
-        window != nullptr ? dynamic_cast<ChoiceButton*>(window->FindById(kAnswerColonyChoice))
-                          : nullptr;
+    auto* choice = window != nullptr
+                       ? dynamic_cast<ChoiceButton*>(window->FindById(kAnswerColonyChoice))
+                       : nullptr;
     return choice != nullptr ? choice->SelectedKey() : -1;
 }
 
@@ -78,8 +78,8 @@ int FormatTradeProposalMessage(int kind, Element* list, int width, const int32_t
     if (ints == nullptr || int_count < 1) return 0;
     const TradeProposalRow row = GetTradeProposalRow(kind, ints[0]);
     if (!row.shown) return 0;
-    Element* message = AddMessageRow(list, row.text.c_str(), width, kRowHeight,
-                                     GetMessageRowFlags());
+    Element* message =
+        AddMessageRow(list, row.text.c_str(), width, kRowHeight, GetMessageRowFlags());
     if (message == nullptr) return 0;
     if (row.answerButton) {
         NewTextButtonFromId(message, StringKey("DD32"), kRowButtonX, kRowButtonY, kRowButtonWidth,
@@ -116,8 +116,8 @@ int OpenProposalAnswer(Button*, int32_t agreement_id) {
     const int row = (text != nullptr ? text->GetRect().y1 : kTextY) + 20;
     NewLabelFromId(window, StringKey("CTR9"), kCaptionStyle, kColourText, 10, row + 2,
                    kColonyChoiceX - 14);
-    ChoiceButton* choice = NewTextChoiceButton(window, kColonyChoiceX, row, kColonyChoiceWidth,
-                                               RefreshProposalAnswer);
+    ChoiceButton* choice =
+        NewTextChoiceButton(window, kColonyChoiceX, row, kColonyChoiceWidth, RefreshProposalAnswer);
     if (choice != nullptr) {
         choice->SetId(kAnswerColonyChoice);
         choice->SetHelpId(kColonyHelpId);
@@ -126,14 +126,14 @@ int OpenProposalAnswer(Button*, int32_t agreement_id) {
         choice->SelectKeyQuiet(a.partnerColonyId);
     }
     // 5.
-    Label* stock = NewLabel(window, "", kStockStyle, kColourText, kStockX, row,
-                            kAnswerWidth - kStockX - 10);
+    Label* stock =
+        NewLabel(window, "", kStockStyle, kColourText, kStockX, row, kAnswerWidth - kStockX - 10);
     if (stock != nullptr) stock->SetId(kAnswerStockLines);
     // 6.
-    NewTextButtonFromId(window, StringKey("TR00"), 10, row + 30, 130, OpenAnswerShipmentsPressed, 0);
-    Button* accept =
-        NewTextButtonFromId(window, StringKey("DD21"), 10, row + 50, kAnswerButtonWidth,
-                            AnswerProposalPressed, 1);
+    NewTextButtonFromId(window, StringKey("TR00"), 10, row + 30, 130, OpenAnswerShipmentsPressed,
+                        0);
+    Button* accept = NewTextButtonFromId(window, StringKey("DD21"), 10, row + 50,
+                                         kAnswerButtonWidth, AnswerProposalPressed, 1);
     if (accept != nullptr) accept->SetId(kAnswerAcceptButton);
     NewTextButtonFromId(window, StringKey("DD22"), 80, row + 50, kAnswerButtonWidth,
                         AnswerProposalPressed, 0);

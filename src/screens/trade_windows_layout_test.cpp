@@ -10,9 +10,9 @@
 
 #include "base/cursor.hpp"
 #include "base/font.hpp"
+#include "base/format.hpp"
 #include "base/picture.hpp"
 #include "base/screen.hpp"
-#include "base/format.hpp"
 #include "screens/trade_windows.hpp"
 #include "screens/trade_windows_test_support.hpp"
 #include "ui/window.hpp"
@@ -98,7 +98,8 @@ class TradeWindowsLayoutTest : public TradeWindowsTest {
         char name[32];
         FormatText(name, sizeof name, "SCREEN%02d.LBM", ScreenshotCounter());
         const std::filesystem::path target =
-            std::filesystem::path(dir) / ("trade-" + window + "-" + kLanguageNames[language] + ".LBM");
+            std::filesystem::path(dir) /
+            ("trade-" + window + "-" + kLanguageNames[language] + ".LBM");
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         std::filesystem::copy_file(name, target, std::filesystem::copy_options::overwrite_existing,

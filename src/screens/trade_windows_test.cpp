@@ -124,10 +124,8 @@ TEST_F(TradeWindowsTest, EachKindIsDraftedWithItsStatusLimitsAndAmountReceived) 
         EXPECT_EQ(Deal<CheckBox>(kDealRepeatBox) != nullptr, c.repeat);
         EXPECT_EQ(Deal<SpinBox>(kDealReceivedSpin) != nullptr, c.kind == tradeTributeBarter);
         EXPECT_EQ(Deal<Label>(kDealGoldLabel) != nullptr, c.kind <= tradeMotherSell);
-        EXPECT_EQ(Deal<ChoiceButton>(kDealPartnerChoice) != nullptr,
-                  IsBetweenPlayers(c.kind));
-        EXPECT_EQ(Deal<ChoiceButton>(kDealPartnerColonyChoice) != nullptr,
-                  c.kind == tradeInternal);
+        EXPECT_EQ(Deal<ChoiceButton>(kDealPartnerChoice) != nullptr, IsBetweenPlayers(c.kind));
+        EXPECT_EQ(Deal<ChoiceButton>(kDealPartnerColonyChoice) != nullptr, c.kind == tradeInternal);
         EXPECT_NE(Deal<Label>(kDealInfoLine), nullptr);
         EXPECT_EQ(Deal<Label>(kDealStatusLine), nullptr);
         EXPECT_TRUE(Deal<Button>(kDealProposeButton)->EnabledFlag());
@@ -355,7 +353,8 @@ TEST_F(TradeWindowsTest, ModifyingCancelsTheAgreementAndCancelOrDropDecideItsFat
         int32_t button;
         bool proposed;
     };
-    for (const Case& c : {Case{"CANC", kDealButtonCancel, true}, Case{"TRD7", kDealButtonDrop, false}}) {
+    for (const Case& c :
+         {Case{"CANC", kDealButtonCancel, true}, Case{"TRD7", kDealButtonDrop, false}}) {
         SCOPED_TRACE(c.name);
         ClearCommandQueue();
         ResetWindowManager();
@@ -363,7 +362,8 @@ TEST_F(TradeWindowsTest, ModifyingCancelsTheAgreementAndCancelOrDropDecideItsFat
         const TradeAgreement old =
             Stored(tradeMotherSell, 0, home_, 0, 5, kMetal, kAgreementStanding);
         OpenColonyTradeWindows(home_->GetId());
-        Button* row = ButtonWith(Open(kAgreementsWindowId), FormatAgreementLine(old, home_->GetId()));
+        Button* row =
+            ButtonWith(Open(kAgreementsWindowId), FormatAgreementLine(old, home_->GetId()));
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->EnabledFlag());
         ClickOn(row);
@@ -431,7 +431,8 @@ TEST_F(TradeWindowsTest, ClosingTheDealWindowOtherwiseWhileModifyingProposesTheA
     // Opening the trade windows again while a modification is open proposes
     // it once too, and a new deal from the agreements window does the same.
     ClearCommandQueue();
-    const TradeAgreement other = Stored(tradeMotherSell, 0, home_, 0, 3, kWoods, kAgreementStanding);
+    const TradeAgreement other =
+        Stored(tradeMotherSell, 0, home_, 0, 3, kWoods, kAgreementStanding);
     OpenColonyTradeWindows(home_->GetId());
     ASSERT_EQ(ModifyAgreementPressed(nullptr, other.id), 1);
     OpenColonyTradeWindows(home_->GetId());
@@ -473,6 +474,24 @@ TEST_F(TradeWindowsTest, AgreementsFromElsewhereAreShownButCannotBeModified) {
     // Another player's colony: nothing can be drafted there.
     OpenColonyTradeWindows(other_->GetId());
     EXPECT_FALSE(ButtonOf(kAgreementsWindowId, "TRDJ")->EnabledFlag());
+}
+
+TEST_F(TradeWindowsTest, TheWindowsCloseWhenTheirColonyIsGone) {
+    OpenColonyTradeWindows(home_->GetId());
+    NewDealPressed(nullptr, 0);
+    ASSERT_NE(Open(kDealWindowId), nullptr);
+    home_->kind = kKindStore;  // no longer a colony under its id
+    const uint32_t anomalies = AnomalyCount;
+    EXPECT_EQ(DealButtonPressed(nullptr, kDealButtonCancel), 0);
+    EXPECT_GT(AnomalyCount, anomalies);
+    Frame();
+    EXPECT_EQ(WindowCount(), 0);
+    OpenColonyTradeWindows(second_->GetId());
+    GetTradeWindowState().dealColony = home_->GetId();
+    ShowShipmentsPressed(nullptr, 0);
+    Frame();
+    EXPECT_EQ(WindowCount(), 0);
+    home_->kind = kKindColony;
 }
 
 TEST_F(TradeWindowsTest, AColonyWithoutAFreePlaceDraftsNoNewDeal) {
@@ -552,7 +571,8 @@ TEST_F(TradeWindowsTest, MessageRowsFollowTheKindAndTheAgreementsFlags) {
 TEST_F(TradeWindowsTest, TheAcceptButtonNeedsTheGoodsAskedInTheChosenColony) {
     // Bo asks 20 Metal of Ada; Ada's colonies hold 19 and 50.
     StockOf(home_, kMetal) = 19;
-    const TradeAgreement ask = Stored(tradeTributeDemand, 1, other_, 0, 20, kMetal, kAgreementAwaiting);
+    const TradeAgreement ask =
+        Stored(tradeTributeDemand, 1, other_, 0, 20, kMetal, kAgreementAwaiting);
     Window* list = NewWindow(0, 0, 400, 300, 215, false, nullptr);
     const int32_t ints[1] = {ask.id};
     FormatTradeProposalMessage(37000, list, 380, ints, 1, nullptr, 0);
@@ -590,7 +610,8 @@ TEST_F(TradeWindowsTest, TheAcceptButtonNeedsTheGoodsAskedInTheChosenColony) {
 
 TEST_F(TradeWindowsTest, AGiftCanAlwaysBeAcceptedAndANationWithoutColoniesAnswersForNone) {
     // Bo offers Ada a gift; Ada has lost her colonies.
-    const TradeAgreement gift = Stored(tradeTributeGive, 1, other_, 0, 30, kWoods, kAgreementAwaiting);
+    const TradeAgreement gift =
+        Stored(tradeTributeGive, 1, other_, 0, 30, kWoods, kAgreementAwaiting);
     home_->owner = 2;
     second_->owner = 2;
     ASSERT_EQ(OpenProposalAnswer(nullptr, gift.id), 1);
@@ -610,9 +631,11 @@ TEST_F(TradeWindowsTest, AGiftCanAlwaysBeAcceptedAndANationWithoutColoniesAnswer
 }
 
 TEST_F(TradeWindowsTest, TheAnswerWindowShowsTheChosenColonysIncomingGoods) {
-    const TradeAgreement gift = Stored(tradeTributeGive, 1, other_, 0, 30, kWoods, kAgreementAwaiting);
-    ASSERT_EQ(AddShipment(kShipmentAgreement, 5, 2, kWoods, 6, 1, 0, other_->GetId(), second_->GetId()),
-              1);
+    const TradeAgreement gift =
+        Stored(tradeTributeGive, 1, other_, 0, 30, kWoods, kAgreementAwaiting);
+    ASSERT_EQ(
+        AddShipment(kShipmentAgreement, 5, 2, kWoods, 6, 1, 0, other_->GetId(), second_->GetId()),
+        1);
     ASSERT_EQ(OpenProposalAnswer(nullptr, gift.id), 1);
     Control<ChoiceButton>(kAnswerWindowId, kAnswerColonyChoice)->SelectKey(second_->GetId());
     ClickOn(ButtonOf(kAnswerWindowId, "TR00"));

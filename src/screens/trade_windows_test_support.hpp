@@ -151,7 +151,8 @@ class TradeWindowsTest : public ScreensGameTest {
     }
 
     void AddDock(Colony* colony, int tile_x, int tile_y) {
-        auto* dock = MakeAt<Building>(kKindBuilding, colony->owner, tile_x, tile_y, colony->GetId());
+        auto* dock =
+            MakeAt<Building>(kKindBuilding, colony->owner, tile_x, tile_y, colony->GetId());
         dock->buildingType = 1;
         dock->level = 1;
     }
