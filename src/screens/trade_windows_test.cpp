@@ -187,8 +187,10 @@ TEST_F(TradeWindowsTest, ProposingIssuesCommandFortyFourEqualToTheDraft) {
     EXPECT_EQ(deal->HelpId(), 382);
     EXPECT_TRUE(Shows(deal, Text("TRD4")));
     EXPECT_EQ(Deal<Button>(kDealDropButton), nullptr);
-    ChooseKind(tradeMotherSell);
-    Deal<ChoiceButton>(kDealGoodsChoice)->SelectKey(kWoods);
+    PickByMouse(Deal<ChoiceButton>(kDealKindChoice), tradeMotherSell);
+    EXPECT_EQ(GetTradeWindowState().draft.type, tradeMotherSell);
+    PickByMouse(Deal<ChoiceButton>(kDealGoodsChoice), kWoods);
+    EXPECT_EQ(GetTradeWindowState().draft.goods, kWoods);
     // The amount's up arrow, held for four frames.
     SpinBox* amount = Deal<SpinBox>(kDealAmountSpin);
     Frame();

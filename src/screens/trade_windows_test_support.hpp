@@ -216,6 +216,26 @@ class TradeWindowsTest : public ScreensGameTest {
         const Rect r = element->LocalToScreen(element->GetRect());
         Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     }
+    // An item of a choice picked by the mouse: a press on the choice opens
+    // its popup, the pointer is dragged to the item's row and released.
+    void PickByMouse(ChoiceButton* choice, int index) {
+        ASSERT_NE(choice, nullptr);
+        Frame();
+        const Rect r = choice->LocalToScreen(choice->GetRect());
+        const int x = (r.x0 + r.x1) / 2;
+        Move(x, (r.y0 + r.y1) / 2);
+        Press(x, (r.y0 + r.y1) / 2);
+        Frame();
+        ChoicePopup* popup = choice->Popup();
+        ASSERT_NE(popup, nullptr);
+        const Rect p = popup->GetRect();
+        const int per_row = RectHeight(p) / choice->ItemCount();
+        const int y = p.y0 + per_row * index + per_row / 2;
+        Mouse(kMouseEventMove, x, y, 1);
+        Frame();
+        Release(x, y);
+        Frame();
+    }
     // The deal window's kind chosen as the player would (its change handler runs).
     void ChooseKind(int kind) {
         ChoiceButton* choice = Deal<ChoiceButton>(kDealKindChoice);
