@@ -12,6 +12,7 @@
 #include "screens/map_area.hpp"
 #include "screens/map_screen.hpp"
 #include "screens/map_screen_notices.hpp"
+#include "screens/trade_windows.hpp"
 #include "session/turn_machine.hpp"
 #include "session/unit_orders.hpp"
 #include "ui/window_manager.hpp"
@@ -78,6 +79,7 @@ void InstallFrontPorts() {
     InstallMapScreenNotices();
     SetUnitOrderScreen(&g_unit_order_screen);
     SetPassAllowance(&g_tick_allowance);
+    RegisterTradeMessageFormatter();
 }
 
 }  // namespace vantor
