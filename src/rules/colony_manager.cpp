@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/guard.hpp"
@@ -165,7 +166,9 @@ int ComputerRules(Requests r, AiNode* best, AiNode* own, int pass) {
 
 // --- rules 13 to 15: every owner ---
 
-int RuleForts(AiNode* best) {
+}  // namespace
+
+int ApplyFortRules(AiNode* best) {
     const ManagerState& s = GetManagerState();
     const FortThresholds& t =
         s.native ? kNativeForts : (HasAbility(kFortAbility) ? kNationFortsAbility : kNationForts);
@@ -180,6 +183,8 @@ int RuleForts(AiNode* best) {
     if (s.D > t.t[3] && s.N[kAcademy] + s.Z[kAcademy] == 0) return BuildWithClearing(kAcademy);
     return 0;
 }
+
+namespace {
 
 int RuleUnitRequests(Requests r) {
     const ManagerState& s = GetManagerState();
@@ -262,7 +267,7 @@ int EveryOwnerRules(Requests* r, AiNode* best, int pass) {
         TryExpandBuildingType(kCommerceWithCapacity, kNoScore) != 0)
         return 1;
     // 15.4, 15.5.
-    if (RuleForts(best) != 0) return 1;
+    if (ApplyFortRules(best) != 0) return 1;
     if (!s.native && s.L > 1 && s.N[kWorkshop] + s.Z[kWorkshop] < 2 &&
         TryExpandBuildingType(kWorkshop, kNoScore) != 0)
         return 1;
@@ -340,12 +345,11 @@ int Autocolony(std::string* text, Colony* colony, AiNode* best_colony_node, AiNo
     return 1;
 }
 
-int RunColonyManager(Colony* colony, AiNode* best_colony_node, AiNode* colony_node,
-                     int32_t* requests, int32_t (*request_levels)[kManagerRequestLevels]) {
+int RunManagerPasses(const std::function<int(int pass)>& call) {
     int pass = 1;
-    while (Autocolony(nullptr, colony, best_colony_node, colony_node, requests, request_levels,
-                      pass) != 0) {
+    while (call(pass) != 0) {
         if (pass >= kManagerPassLimit) {
+            // A run that keeps asking for more is stopped as rule 19 would.
             CountAnomaly();
             EndColonyManagerRun();
             break;
@@ -353,6 +357,14 @@ int RunColonyManager(Colony* colony, AiNode* best_colony_node, AiNode* colony_no
         ++pass;
     }
     return pass;
+}
+
+int RunColonyManager(Colony* colony, AiNode* best_colony_node, AiNode* colony_node,
+                     int32_t* requests, int32_t (*request_levels)[kManagerRequestLevels]) {
+    return RunManagerPasses([&](int pass) {
+        return Autocolony(nullptr, colony, best_colony_node, colony_node, requests, request_levels,
+                          pass);
+    });
 }
 
 }  // namespace vantor

@@ -87,7 +87,8 @@ int UpgradeBestBuilding(int type, int ignore_staff, int reserve) {
     for (ColonyBuildingNode* n = FindColonyBuilding(type, nullptr); n != nullptr;
          n = FindColonyBuilding(type, n)) {
         Building* b = n->GetBuilding();
-        if (b == nullptr || b->level > h || b->level == 0 || (b->buildingFlags & kNotUpgradable) != 0)
+        if (b == nullptr || b->level > h || b->level == 0 ||
+            (b->buildingFlags & kNotUpgradable) != 0)
             continue;
         const int64_t rating = RateBuildingUpgrade(b);
         if (rating <= best) continue;
@@ -120,7 +121,8 @@ int BuildCityCentreLevel(int flag) {
     if (issued == 0) return 0;
     for (const PlannedBuilding& plan : s.planned) {
         if (PackedTileX(plan.tile) == 0 || plan.width != 1 || plan.height != 1) continue;
-        ColonyBuildingNode* node = FindBuildingNodeAt(PackedTileX(plan.tile), PackedTileY(plan.tile));
+        ColonyBuildingNode* node =
+            FindBuildingNodeAt(PackedTileX(plan.tile), PackedTileY(plan.tile));
         if (node != nullptr) DemolishBuildingNode(node, 1);
     }
     return issued;
@@ -215,8 +217,8 @@ int BuildNewBuilding(int type, int reserve, int min_score) {
         Game()->RequestBuilding(2, &reason, s.player, s.colonyId, type, choice.best, 1);
     if (id < 0) return 0;
     ++s.N[type];
-    if (type == kDock && IsWaterOrUnset(Game()->GetTileTerrain(PackedTileX(choice.best),
-                                                               PackedTileY(choice.best))))
+    if (type == kDock &&
+        IsWaterOrUnset(Game()->GetTileTerrain(PackedTileX(choice.best), PackedTileY(choice.best))))
         ++s.waterDocks;
     InvalidateBuildingDisplays();
     if (s.tree != nullptr) {

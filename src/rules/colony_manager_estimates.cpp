@@ -19,7 +19,7 @@ namespace {
 
 // Goods targets by development step (D / 100) and commodity.
 constexpr int64_t kGoodsTargets[kGoodsTargetRows][kManagerGoods] = {
-    {10, -10, -4, 25, 2},  {10, 20, 6, 25, 6},    {35, 35, 24, 50, 10},
+    {10, -10, -4, 25, 2}, {10, 20, 6, 25, 6},   {35, 35, 24, 50, 10},
     {70, 65, 30, 65, 12}, {70, 75, 30, 70, 12},
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ai/ai_node.hpp"
@@ -177,6 +178,14 @@ bool IsFederatedNativeNation(int player);
 int BuildingTypeOfGoods(int goods);
 int GoodsOfBuildingType(int type);
 int BuildingTypeForUnitClass(int unit_class);
+
+// --- the decision procedure's parts ---
+// Rule 15.4, the forts by the thresholds of D.
+int ApplyFortRules(AiNode* best_colony_node);
+// Calls call with pass 1, 2, ... while it answers 1, at most
+// kManagerPassLimit times (then counted, the tree destroyed); the passes
+// made.
+int RunManagerPasses(const std::function<int(int pass)>& call);
 
 // --- trade actions ---
 int RequestSupplyFromColony(AiNode* best_colony_node);

@@ -36,7 +36,8 @@ bool IsResourceType(int type) {
 int64_t SiteProductionValue(Building* building, int level) {
     int64_t total = 0;
     for (int c = 0; c < kManagerGoods; ++c) {
-        const int64_t p = GetBuildingTypeProduction(building->owner, building->buildingType, level, c);
+        const int64_t p =
+            GetBuildingTypeProduction(building->owner, building->buildingType, level, c);
         if (p == 0) continue;
         const int64_t v = p * (100 + building->GetSiteModifier(c));
         total += c == kGold ? v / 5 : v;
@@ -61,7 +62,7 @@ void SurveyBuilding(ManagerState& s, Building* b, int64_t (&q_w_k)[3]) {
         ++s.Z[type];
         effective = 1;
         if (type == kDock && IsWaterOrUnset(GetGameData()->GetTileTerrain(b->MapX() / kTileUnits,
-                                                                            b->MapY() / kTileUnits)))
+                                                                          b->MapY() / kTileUnits)))
             ++s.waterDocks;
         if (goods >= 0) s.B[goods] += type == kFarm ? 3 * s.L : s.L;
     } else if ((b->buildingFlags & kBuildingUpgradeOrdered) != 0) {
@@ -72,9 +73,8 @@ void SurveyBuilding(ManagerState& s, Building* b, int64_t (&q_w_k)[3]) {
                                  (100 + int64_t{b->GetSiteModifier(c)});
             s.B[c] += (next - b->GetProductionHundredths(c)) / 100;
         }
-    } else if (type == kDock &&
-               IsWaterOrUnset(GetGameData()->GetTileTerrain(b->MapX() / kTileUnits,
-                                                            b->MapY() / kTileUnits))) {
+    } else if (type == kDock && IsWaterOrUnset(GetGameData()->GetTileTerrain(
+                                    b->MapX() / kTileUnits, b->MapY() / kTileUnits))) {
         ++s.waterDocks;
     }
     ++s.N[type];

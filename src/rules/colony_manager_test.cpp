@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "base/guard.hpp"
+#include "base/random.hpp"
 #include "objects/building.hpp"
 #include "objects/building_placement.hpp"
+#include "objects/colony_commands.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/game_data.hpp"
 #include "objects/thing.hpp"
@@ -33,7 +36,9 @@ constexpr int kColonyX = 50;
 constexpr int kColonyY = 50;
 
 class ColonyManagerTest : public TradeTest {
-  protected:
+  public:
+    using TradeTest::AddColony;
+
     void SetUp() override {
         TradeTest::SetUp();
         PaintMap();
@@ -93,12 +98,12 @@ TEST_F(ColonyManagerTest, DevelopmentIndex) {
         int d;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 10, 0},       // no resource building
-        {1, 2, 8, 2, 4, 66},       // two level-1 farms, four free sites
-        {2, 2, 8, 2, 4, 133},      // the same at level 2: 100 + 33
-        {3, 0, 0, 0, 0, 2},        // no resource building: L - 1
-        {4, 16, 16, 4, 0, 399},    // capped
-        {1, 1, 1, 1, 0, 100},      // one level-1 mine, no room left
+        {1, 0, 0, 0, 10, 0},     // no resource building
+        {1, 2, 8, 2, 4, 66},     // two level-1 farms, four free sites
+        {2, 2, 8, 2, 4, 133},    // the same at level 2: 100 + 33
+        {3, 0, 0, 0, 0, 2},      // no resource building: L - 1
+        {4, 16, 16, 4, 0, 399},  // capped
+        {1, 1, 1, 1, 0, 100},    // one level-1 mine, no room left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.d);
@@ -151,6 +156,14 @@ TEST_F(ColonyManagerTest, GoodsTargetsAndShortageRanks) {
         {"native row", false, true, 150, {500, 50, 50, 50, 50}, {}, kWoods},
         // Stocks in the thousands: the products need 64 bits.
         {"large", false, false, 399, {9000000, 9000000, 9000000, 1, 9000000}, {}, kWoods},
+        // Beyond the 32-bit range: the targets are held to it.
+        {"clamped",
+         false,
+         false,
+         350,
+         {2000000000, 2000000000, 2000000000, 2000000000, 2000000000},
+         {2000000000, 2000000000, 2000000000, 2000000000, 2000000000},
+         kCrops},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,12 +260,11 @@ TEST_F(ColonyManagerTest, CropsShortfall) {
         int64_t labor, crops, balance, shortfall;
     };
     const Case cases[] = {
-        {700, 5, 0, 5},      // 700 / 70 - 5
-        {700, 10, 0, 5},     // 700 / 45 - 10
-        {900, 10, 2, 2},     // 900 / 70 - 10
-        {900, 13, 2, -3},    // 900 / 45 - (13 + 5 x 2)
-        {0, 0, 0, 0},
-        {450, 20, -5, 15},   // 10 - (20 - 25)
+        {700, 5, 0, 5},                       // 700 / 70 - 5
+        {700, 10, 0, 5},                      // 700 / 45 - 10
+        {900, 10, 2, 2},                      // 900 / 70 - 10
+        {900, 13, 2, -3},                     // 900 / 45 - (13 + 5 x 2)
+        {0, 0, 0, 0},     {450, 20, -5, 15},  // 10 - (20 - 25)
     };
     for (const Case& c : cases) {
         s.laborNextTurn = c.labor;
@@ -377,11 +389,10 @@ TEST_F(ColonyManagerTest, LeaderPointSpending) {
     };
     // Weights 5 s0, 2 s1, 30 s2, 30 s3; costs 5, 2, 3, 2.
     const Case cases[] = {
-        {0, 0, 0, 0},
-        {0, 3, 2, 1},    // s1 weighs 0 < 15: one step of 2
-        {0, 3, 10, 2},   // s1, s2, s3, s1 again; 1 point left
-        {10, 3, 5, 10},  // s0 (15) before s1 (20): 5 points to s0, nothing left
-        {0, 0, 1, 0},    // not enough for the first pick
+        {0, 0, 0, 0},   {0, 3, 2, 1},  // s1 weighs 0 < 15: one step of 2
+        {0, 3, 10, 2},                 // s1, s2, s3, s1 again; 1 point left
+        {10, 3, 5, 10},                // s0 (15) before s1 (20): 5 points to s0, nothing left
+        {0, 0, 1, 0},                  // not enough for the first pick
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EstimateLeaderSkill(c.skill1, c.skill0, c.points), c.result)
@@ -478,7 +489,8 @@ TEST_F(ColonyManagerTest, OneWayQuantities) {
         const TradeAgreement a = AgreementAt(before);
         EXPECT_EQ(a.type, c.type);
         EXPECT_EQ(a.goods, c.goods);
-        const int64_t q = c.quantity >= 0 ? c.quantity : std::min<int64_t>(limit, (3 * s.A[kGold] / 4) / 30);
+        const int64_t q =
+            c.quantity >= 0 ? c.quantity : std::min<int64_t>(limit, (3 * s.A[kGold] / 4) / 30);
         EXPECT_EQ(a.amount, std::min(q, limit));
         EXPECT_EQ(a.forGoods, kGold);
         EXPECT_EQ(s.oneWayAgreements, 1);
@@ -493,22 +505,245 @@ TEST_F(ColonyManagerTest, OneWayQuantities) {
 }  // namespace vantor
 
 namespace vantor {
+namespace {}  // namespace
+}  // namespace vantor
+
+namespace vantor {
 namespace {
 
-TEST_F(ColonyManagerTest, ManagedHumanColonyOverFortyTurns) {
+// Whole runs of the manager from a state built afresh each time: the run
+// appends its commands (their handlers run in mode 1), the state is built
+// again, the recorded bytes are appended and run in mode 1 (the state must
+// be the run's), then in mode 2.
+class ColonyManagerRunTest : public ColonyManagerTest {
+  public:
+    struct Script {
+        std::function<void(ColonyManagerRunTest&)> start;
+        std::function<void(ColonyManagerRunTest&)> run;
+        std::function<void(ColonyManagerRunTest&)> check;  // after mode 2
+    };
+
+    // Everything back to an empty game on the painted map.
+    void Restart() {
+        EndColonyManagerRun();
+        GetManagerState() = ManagerState{};
+        DeleteListedThings();
+        ResetThingTables();
+        ClearCommandQueue();
+        ResetTradeTables();
+        AgreementTable::Clear();
+        ResetRandom();
+        MapTile* tiles = GetMapTiles();
+        for (int i = 0; i < kMapTiles; ++i)
+            tiles[i].slope &= static_cast<uint8_t>(~kTileOccupied);
+        SetCurrentPlayer(0);
+        SetPlayerStartPosition(0, 150 * kTileUnits, 50 * kTileUnits);
+    }
+
+    static std::string Snapshot() {
+        std::string out;
+        ForEachListedThing([&](Thing* t) {
+            out += std::to_string(t->GetId()) + " " + std::to_string(t->kind) + " " +
+                   std::to_string(t->containerId) + " " + std::to_string(t->x) + " " +
+                   std::to_string(t->y);
+            if (auto* b = dynamic_cast<Building*>(t))
+                out += " b" + std::to_string(b->buildingType) + ":" + std::to_string(b->level) +
+                       "/" + std::to_string(b->buildingFlags);
+            if (auto* store = dynamic_cast<CommodityStore*>(t))
+                for (int32_t a : store->amounts)
+                    out += " " + std::to_string(a);
+            out += "\n";
+        });
+        for (int i = 0; i < AgreementTable::GetCount(); ++i)
+            out += DescribeAgreement(AgreementAt(i)) + "\n";
+        return out;
+    }
+
+    void RunAndReplay(const Script& script) {
+        Restart();
+        script.start(*this);
+        script.run(*this);
+        if (HasFatalFailure()) return;
+        const std::string first = Snapshot();
+        const uint8_t* start = GetCommandBuffer();
+        const std::vector<uint8_t> bytes(start, start + GetCommandBytesUsed());
+        Restart();
+        script.start(*this);
+        ASSERT_EQ(AppendRawCommands(bytes.data(), bytes.size()), 0);
+        GetGameData()->RunCommands(1);
+        EXPECT_EQ(Snapshot(), first);
+        GetGameData()->RunCommands(2);
+        script.check(*this);
+    }
+
+    // A coastal colony of player 0: its centre at (96, 50), the sea from
+    // column 100.
+    void CoastalColony(Stock stock, int level = 1) {
+        Colony* colony = AddColony(0, 96, 50, stock, level);
+        colony->labor = 150;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                SetTileOccupied(96 + i, 50 + j);
+        colony_ = colony->GetId();
+    }
+    int Count(int type) {
+        int n = 0;
+        ForEachListedThing([&](Thing* t) {
+            auto* b = dynamic_cast<Building*>(t);
+            if (b != nullptr && b->containerId == colony_ && b->buildingType == type) ++n;
+        });
+        return n;
+    }
+};
+
+TEST_F(ColonyManagerRunTest, WithMetalAndADockItTradesFirstAndBuildsTheFarmNext) {
+    RunAndReplay(
+        {[](ColonyManagerRunTest& t) {
+             t.CoastalColony({200, 20, 10, 100, 50});
+             t.AddBuilding(kDock, 1, 100, 50);
+         },
+         [](ColonyManagerRunTest& t) {
+             Colony* colony = t.TheColony();
+             EXPECT_EQ(Autocolony(nullptr, colony, nullptr, nullptr, nullptr, nullptr, 1), 1);
+             ASSERT_EQ(AgreementTable::GetCount(), 1);
+             const TradeAgreement sale = AgreementAt(0);
+             EXPECT_EQ(sale.type, tradeMotherSell);
+             EXPECT_EQ(sale.goods, kMetal);
+             EXPECT_EQ(sale.amount, 4);  // A[Metal] / 5
+             EXPECT_EQ(t.Count(kFarm), 0);
+             EXPECT_EQ(Autocolony(nullptr, colony, nullptr, nullptr, nullptr, nullptr, 2), 1);
+             EXPECT_EQ(t.Count(kFarm), 1);
+             int pass = 3;
+             while (Autocolony(nullptr, colony, nullptr, nullptr, nullptr, nullptr, pass) != 0)
+                 ASSERT_LT(++pass, kManagerPassLimit);
+             EXPECT_EQ(GetManagerState().tree, nullptr);
+         },
+         [](ColonyManagerRunTest& t) {
+             EXPECT_EQ(t.Count(kFarm), 1);
+             EXPECT_EQ(AgreementTable::GetCount(), 1);
+         }});
+}
+
+TEST_F(ColonyManagerRunTest, SecondFortByTheThresholdsOfD) {
+    struct Case {
+        int d;
+        bool ability;
+        int forts;
+    };
+    const Case cases[] = {{215, false, 2}, {200, false, 1}, {200, true, 2}, {130, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.d) + (c.ability ? " with ability 7" : ""));
+        RunAndReplay({[c](ColonyManagerRunTest& t) {
+                          ClearPlayerStates();
+                          if (c.ability) SetPlayerAbility(0, 0, 7, 1);
+                          // Level 1: a new fort, not a raised one.
+                          t.NewColony({2000, 500, 500, 2000, 500}, 1, 400);
+                          t.AddBuilding(kFort, 1, 52, 52);
+                      },
+                      [c](ColonyManagerRunTest& t) {
+                          t.Survey();
+                          GetManagerState().D = c.d;
+                          EXPECT_EQ(ApplyFortRules(nullptr), c.forts - 1);
+                          EXPECT_EQ(t.Count(kFort), c.forts);
+                      },
+                      [c](ColonyManagerRunTest& t) { EXPECT_EQ(t.Count(kFort), c.forts); }});
+    }
+    ClearPlayerStates();
+}
+
+TEST_F(ColonyManagerRunTest, AShipRequestWithoutADockBecomesADock) {
+    RunAndReplay({[](ColonyManagerRunTest& t) {
+                      t.CoastalColony({500, 100, 100, 500, 100}, 2);
+                  },
+                  [](ColonyManagerRunTest& t) {
+                      t.Survey();
+                      EXPECT_EQ(RecruitUnit(0, 0), 1);
+                      EXPECT_EQ(t.Count(kDock), 1);
+                  },
+                  [](ColonyManagerRunTest& t) { EXPECT_EQ(t.Count(kDock), 1); }});
+}
+
+TEST_F(ColonyManagerRunTest, AHumanColonyRunsNoComputerRuleAndEndsWithItsTreeDestroyed) {
+    for (const char* name : {"Ada", "Sys.Ada"}) {
+        SCOPED_TRACE(name);
+        RunAndReplay({[name](ColonyManagerRunTest& t) {
+                          SetPlayerName(0, name);
+                          t.NewColony({300, 5, 20, 150, 60}, 1, 120);
+                          // A richer colony of the same owner to ask for
+                          // supplies, were the computer rules to run.
+                          t.AddColony(0, 20, 20, {900, 900, 900, 900, 900});
+                      },
+                      [](ColonyManagerRunTest& t) {
+                          const int passes =
+                              RunColonyManager(t.TheColony(), nullptr, nullptr, nullptr, nullptr);
+                          EXPECT_LT(passes, kManagerPassLimit);
+                          EXPECT_EQ(GetManagerState().tree, nullptr);
+                          for (int i = 0; i < AgreementTable::GetCount(); ++i)
+                              EXPECT_NE(AgreementAt(i).type, tradeInternal);
+                          EXPECT_EQ(t.Count(kFarm), 1);
+                      },
+                      [](ColonyManagerRunTest& t) { EXPECT_EQ(t.Count(kFarm), 1); }});
+    }
+    SetPlayerName(0, "Ada");
+}
+
+TEST_F(ColonyManagerRunTest, WaitingForTheCentreEndsTheRunBelowTheCap) {
+    RunAndReplay({[](ColonyManagerRunTest& t) {
+                      t.NewColony({3000, 500, 500, 3000, 500}, 2, 400);
+                      // Every tile around is sloped: no site for anything.
+                      for (int x = 40; x < 62; ++x)
+                          for (int y = 40; y < 62; ++y)
+                              if (x < 50 || x > 51 || y < 50 || y > 51)
+                                  GetGameData()->SetTileSlope(3, x, y);
+                      Building* centre = t.TheColony()->GetCenterBuilding();
+                      centre->buildingFlags |= kBuildingUpgradeOrdered;
+                  },
+                  [](ColonyManagerRunTest& t) {
+                      // The workshop finds no site and the one to clear
+                      // must wait for the centre: the first pass ends it.
+                      EXPECT_EQ(RunColonyManager(t.TheColony(), nullptr, nullptr, nullptr, nullptr),
+                                1);
+                      EXPECT_TRUE(GetManagerState().waitForTurnEnd);
+                      EXPECT_EQ(GetManagerState().tree, nullptr);
+                  },
+                  [](ColonyManagerRunTest&) {}});
+    for (int x = 40; x < 62; ++x)
+        for (int y = 40; y < 62; ++y)
+            GetGameData()->SetTileSlope(0, x, y);
+}
+
+TEST_F(ColonyManagerRunTest, AManagerThatAlwaysAsksForMoreStopsAtTheCap) {
+    NewColony({100, 10, 10, 10, 10});
+    PrepareColonyManager(TheColony());
+    ASSERT_NE(GetManagerState().tree, nullptr);
+    const uint32_t anomalies = AnomalyCount;
+    int calls = 0;
+    EXPECT_EQ(RunManagerPasses([&](int pass) {
+                  EXPECT_EQ(pass, ++calls);
+                  return 1;
+              }),
+              kManagerPassLimit);
+    EXPECT_EQ(calls, kManagerPassLimit);
+    EXPECT_EQ(AnomalyCount, anomalies + 1);
+    EXPECT_EQ(GetManagerState().tree, nullptr);
+}
+
+TEST_F(ColonyManagerRunTest, ManagedHumanColonyBuildsOverFortyTurns) {
     Colony* colony = NewColony({300, 30, 20, 150, 60}, 1, 120);
-    colony->colonyFlags |= 0x08;
-    SetCurrentPlayer(0);
+    colony->colonyFlags |= kColonyAutoManaged;
+    std::vector<std::string> turns;
     for (int turn = 0; turn < 40; ++turn) {
         ClearCommandQueue();
         GetGameData()->BeginPlayerTurn(0);
-        std::printf("turn %d: %s| %d %d %d %d %d labor %d\n", turn, Buildings().c_str(),
-                    StockOf(colony_)[0], StockOf(colony_)[1], StockOf(colony_)[2],
-                    StockOf(colony_)[3], StockOf(colony_)[4], TheColony()->labor);
+        EXPECT_EQ(GetManagerState().tree, nullptr);
         GetGameData()->ProcessTurn();
         ClearCommandQueue();
         GetGameData()->SetTurn(GetGameData()->GetTurn() + 1);
+        turns.push_back(Buildings());
     }
+    // The farm first, then the market and sawmills in the same turn.
+    EXPECT_EQ(turns[0].rfind("0:1 2:1 8:1 5:1 5:1 5:1", 0), 0u) << turns[0];
+    EXPECT_GT(turns.back().size(), turns[0].size() + 8) << turns.back();
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ int RecruitBestUnitOfClass(int unit_class, int allow_expand) {
         }
     }
     if (best != nullptr || !allow_expand)
-        return best != nullptr
-                   ? RecruitFromBuilding(unit_class, best, std::min(level, best_level), allow_expand)
-                   : 0;
+        return best != nullptr ? RecruitFromBuilding(unit_class, best, std::min(level, best_level),
+                                                     allow_expand)
+                               : 0;
     if (standing || FindPlannedBuilding(b, nullptr) != 0) return 0;
     const int issued = TryExpandBuildingType(b, -1000);
     if (!CanAffordUnit(unit_class, level)) ReserveUnitCost(unit_class, level);
@@ -243,7 +243,7 @@ int32_t GetNextLevelCost(int first_track, int player, int unit_class) {
     if (unit_class == 4 && GetPlayerNationType(player) == kNativeNationType) return -1;
     if (unit_class == kUnitClassLeader) {
         return GetTrackLevel(player, kLeaderTrack) < 9 ? GetNextLeaderLevelCost(player, unit_class)
-                                                        : -1;
+                                                       : -1;
     }
     if (unit_class < 3 || unit_class > 5) return -1;
     const int track = (first_track ? 0 : 3) + unit_class - 3;
@@ -278,9 +278,8 @@ int InvestInTraining(int64_t budget) {
         if (remaining <= 0) continue;
         if (chosen < 0 || remaining < cheapest) {
             cheapest = remaining;
-            chosen = step.unitClass == kUnitClassLeader
-                         ? kLeaderTrack
-                         : (step.first ? 0 : 3) + step.unitClass - 3;
+            chosen = step.unitClass == kUnitClassLeader ? kLeaderTrack
+                                                        : (step.first ? 0 : 3) + step.unitClass - 3;
         }
     }
     const int64_t amount = std::min(cheapest, budget);
