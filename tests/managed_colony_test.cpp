@@ -126,10 +126,8 @@ TEST_F(ManagedColonyGame, FortyTurnsOfTurnStartAndEndOfTurn) {
         game_->BeginPlayerTurn(0);
         // A run stopped at the cap counts an anomaly in the manager.
         EXPECT_TRUE(AnomalyCount == anomalies ||
-                    std::string(LastAnomalySite().file).find("colony_manager") ==
-                        std::string::npos)
-            << "turn " << turn << ": " << LastAnomalySite().file << ":"
-            << LastAnomalySite().line;
+                    std::string(LastAnomalySite().file).find("colony_manager") == std::string::npos)
+            << "turn " << turn << ": " << LastAnomalySite().file << ":" << LastAnomalySite().line;
         game_->ProcessTurn();
         ClearCommandQueue();
         game_->SetProcessedTurn(game_->GetTurn());

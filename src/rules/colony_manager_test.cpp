@@ -111,6 +111,17 @@ TEST_F(ColonyManagerTest, DevelopmentIndex) {
     }
 }
 
+TEST_F(ColonyManagerTest, FootprintsAreTheOnesTheManagerSeeksSitesFor) {
+    for (TypeTable table : {TypeTable::Nations, TypeTable::Natives}) {
+        for (const BuildingType& row : GetBuildingTypes(table)) {
+            const int t = row.buildingType;
+            const int size = t == 0 || t == 2 || t == 7 || t == 11 ? 2 : 1;
+            EXPECT_EQ(row.width, size) << row.name;
+            EXPECT_EQ(row.height, size) << row.name;
+        }
+    }
+}
+
 TEST_F(ColonyManagerTest, SurveyOfTwoFarmsGivesTheDevelopmentOfTheirLevels) {
     NewColony({100, 10, 10, 10, 10});
     AddBuilding(kFarm, 1, 52, 48);

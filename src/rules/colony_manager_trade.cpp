@@ -10,6 +10,7 @@
 #include "ai/ai_node.hpp"
 #include "base/guard.hpp"
 #include "base/random.hpp"
+#include "objects/building.hpp"
 #include "objects/colony.hpp"
 #include "objects/commodity_store.hpp"
 #include "objects/game_data.hpp"
@@ -148,9 +149,16 @@ int ArrangeOneWayTrade(int wanted, int64_t amount, int offer, int64_t offer_amou
     // 1 to 3.
     if (amount < 1 || !IsGoods(wanted)) return 0;
     if (offer_amount == 0 && IsGoods(offer)) offer_amount = DefaultOfferAmount(offer);
-    if (s.N[kDock] == 0 && !(s.D > 110 && TryExpandBuildingType(kDock, -1000) != 0)) return 0;
+    // A dock put up here is an action of its own: the call reports it even
+    // when no agreement can be proposed yet.
+    int dock = 0;
+    if (s.N[kDock] == 0) {
+        if (s.D <= 110) return 0;
+        dock = TryExpandBuildingType(kDock, -1000);
+        if (dock == 0) return 0;
+    }
     Colony* colony = ManagedColony();
-    if (colony == nullptr || s.oneWayAgreements >= colony->GetTradeSlots()) return 0;
+    if (colony == nullptr || s.oneWayAgreements >= colony->GetTradeSlots()) return dock;
     const int64_t limit = colony->GetTradeAmountLimit();
     int64_t quantity = 0;
     int goods = wanted;
@@ -161,16 +169,16 @@ int ArrangeOneWayTrade(int wanted, int64_t amount, int offer, int64_t offer_amou
         quantity = std::min({limit, amount, (3 * s.A[kGold] / 4) / price});
     } else {
         // 5: sell the offer for Gold.
-        if (!IsGoods(offer) || offer == kGold) return 0;
+        if (!IsGoods(offer) || offer == kGold) return dock;
         const int64_t price = offer == kGoods ? 15 : 5;
-        if (offer_amount < 0) return 0;
+        if (offer_amount < 0) return dock;
         quantity = std::min({limit, offer_amount, (amount + price - 1) / price});
         goods = offer;
         type = tradeMotherSell;
     }
     // 6.
-    if (s.native || quantity < 1) return 0;
-    if (ProposeOneWayAgreement(goods, quantity, type) == 0) return 0;
+    if (s.native || quantity < 1) return dock;
+    if (ProposeOneWayAgreement(goods, quantity, type) == 0) return dock;
     ++s.oneWayAgreements;
     return 1;
 }
