@@ -698,6 +698,27 @@ TEST_F(ColonyManagerRunTest, AHumanColonyRunsNoComputerRuleAndEndsWithItsTreeDes
     SetPlayerName(0, "Ada");
 }
 
+TEST_F(ColonyManagerRunTest, AComputerOwnerWithItsGoalsWishes) {
+    GetPlayerTable().entries[0].controllerType = kControllerComputer;
+    ASSERT_EQ(IsComputerPlayer(0), 1);
+    NewColony({300, 5, 20, 150, 60}, 1, 120);
+    // A soldier in the colony and no leader: the leader wish is raised.
+    auto* soldier = Make<Unit>(kKindUnit, 0, kColonyX * kTileUnits, kColonyY * kTileUnits, colony_);
+    soldier->unitClass = 3;
+    soldier->level = 1;
+    int32_t requests[kManagerRequestClasses] = {};
+    int32_t levels[kManagerRequestClasses][kManagerRequestLevels] = {};
+    const int passes = RunColonyManager(TheColony(), nullptr, nullptr, requests, levels);
+    EXPECT_LT(passes, kManagerPassLimit);
+    EXPECT_EQ(GetManagerState().tree, nullptr);
+    // The leader's wish was consumed by a unit-request attempt; the class-1
+    // wish is dropped below D 75; the farm came first all the same.
+    EXPECT_EQ(requests[1], 0);
+    EXPECT_LE(requests[6], 1);
+    EXPECT_EQ(Count(kFarm), 1);
+    GetPlayerTable().entries[0].controllerType = 0;
+}
+
 TEST_F(ColonyManagerRunTest, WaitingForTheCentreEndsTheRunBelowTheCap) {
     RunAndReplay({[](ColonyManagerRunTest& t) {
                       t.NewColony({3000, 500, 500, 3000, 500}, 2, 400);
