@@ -24,7 +24,9 @@
 #include "objects/thing_pool.hpp"
 #include "objects/thing_test_support.hpp"
 #include "objects/tile_map.hpp"
+#include "objects/unit_levels.hpp"
 #include "rules/colony_manager.hpp"
+#include "rules/diplomacy.hpp"
 #include "rules/players.hpp"
 #include "rules/trade_agreements.hpp"
 #include "rules/trade_orders.hpp"
@@ -46,6 +48,8 @@ class ManagedColonyGame : public GameDataThingTest {
     void SetUp() override {
         GameDataThingTest::SetUp();
         game_ = GetGameData();
+        ClearDiplomacy();
+        ClearPlayerStates();
         ResetPlayers();
         SetPlayerName(0, "Ada");
         SetPlayerNationType(0, 1);
@@ -65,6 +69,10 @@ class ManagedColonyGame : public GameDataThingTest {
         game_->SetProcessedTurn(0);
     }
     void TearDown() override {
+        ClearDiplomacy();
+        ClearPlayerStates();
+        ResetClassLevels();
+        ResetRandom();
         ClearCommandQueue();
         AgreementTable::Clear();
         ResetTradeTables();

@@ -22,8 +22,10 @@
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
 #include "objects/type_tables.hpp"
+#include "objects/unit_levels.hpp"
 #include "rules/colony_manager.hpp"
 #include "rules/colony_manager_model.hpp"
+#include "rules/diplomacy.hpp"
 #include "rules/first_colony.hpp"
 #include "rules/players.hpp"
 #include "rules/trade_agreements.hpp"
@@ -41,11 +43,18 @@ class ColonyManagerTest : public TradeTest {
 
     void SetUp() override {
         TradeTest::SetUp();
+        ClearDiplomacy();
+        ClearPlayerStates();
         PaintMap();
         GetManagerState() = ManagerState{};
     }
     void TearDown() override {
         EndColonyManagerRun();
+        // The whole turns leave relations and records behind.
+        ClearDiplomacy();
+        ClearPlayerStates();
+        ResetClassLevels();
+        ResetRandom();
         TradeTest::TearDown();
     }
 
