@@ -15,6 +15,9 @@ AiNode::AiNode(int32_t thing_id, AiNode* parent) : id_(thing_id) {
     if (parent != nullptr) MoveTo(parent);
 }
 
+AiNode::AiNode(Thing* thing, int32_t thing_id, AiNode* parent)
+    : AiNode(thing_id == -1 && thing != nullptr ? thing->GetId() : thing_id, parent) {}
+
 AiNode::~AiNode() {
     DeleteChildren();
     Unlink();

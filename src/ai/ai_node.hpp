@@ -33,6 +33,10 @@ class AiNode {
     // Links the node under parent (at the front of its children) when parent
     // is given.
     AiNode(int32_t thing_id, AiNode* parent);
+    // The same for a thing at hand: only its id is kept (id, when not -1,
+    // names it; -1 takes the thing's own id), and the thing is looked up
+    // again whenever it is used.
+    AiNode(Thing* thing, int32_t thing_id, AiNode* parent);
     AiNode(const AiNode&) = delete;
     AiNode& operator=(const AiNode&) = delete;
     // Unlinks the node from its parent and deletes its subtree (without

@@ -45,5 +45,35 @@ TEST(AiNodeTest, DeletingAWideOrDeepTreeDoesNotRecurse) {
     EXPECT_EQ(root.FirstChild(), nullptr);
 }
 
+TEST(AiNodeTest, DeletingOneOfManySiblingsTakesOnlyItsOwnSubtree) {
+    constexpr int kSiblings = 100000;
+    AiRoot root;
+    AiNode* middle = nullptr;
+    for (int i = 0; i < kSiblings; ++i) {
+        auto* node = new AiNode(i + 1, &root);
+        if (i == kSiblings / 2) middle = node;
+    }
+    // The middle node holds a deep chain of its own.
+    AiNode* chain = middle;
+    for (int i = 0; i < kSiblings; ++i)
+        chain = new AiNode(nullptr, kSiblings + i + 1, chain);
+    delete middle;
+    int left = 0;
+    int32_t previous = kSiblings + 1;
+    bool in_order = true;
+    for (AiNode* n = root.FirstChild(); n != nullptr; n = n->NextSibling()) {
+        ++left;
+        in_order = in_order && n->Id() < previous && n->Parent() == &root;
+        previous = n->Id();
+    }
+    EXPECT_EQ(left, kSiblings - 1);
+    EXPECT_TRUE(in_order);
+    // Deleting the first of the rest leaves its followers too.
+    delete root.FirstChild();
+    EXPECT_EQ(root.FirstChild()->Id(), kSiblings - 1);
+    root.DeleteChildren();
+    EXPECT_EQ(root.FirstChild(), nullptr);
+}
+
 }  // namespace
 }  // namespace vantor

@@ -1,11 +1,24 @@
 // Placeholder until the computer players are built: they keep no state, so
-// their saved-game section is empty and their colony step does nothing.
+// their saved-game section is empty. The colony step runs the colony
+// manager.
 #include "ai/computer_players.hpp"
+#include "objects/thing_kinds.hpp"
+#include "objects/thing_pool.hpp"
+#include "rules/colony_manager.hpp"
 
 namespace vantor {
 
 void ResetAI() {}
-void RunAutocolony(int32_t) {}
+
+// A colony under automatic management, run through the manager with no
+// situation nodes and no requests until it has nothing more to do (at most
+// kManagerPassLimit passes). Its reason text is dropped.
+void RunAutocolony(int32_t colony_id) {
+    Colony* colony = AsColony(LookupThing(colony_id));
+    if (colony == nullptr) return;
+    RunColonyManager(colony, nullptr, nullptr, nullptr, nullptr);
+}
+
 int WriteAIState(ByteWriter&) {
     return 0;
 }

@@ -25,4 +25,12 @@ int Autocolony(std::string* text, Colony* colony, AiNode* best_colony_node, AiNo
 // is stopped there (counted) and its building tree destroyed.
 constexpr int kManagerPassLimit = 100;
 
+// One whole run: Autocolony with pass 1, 2, ... until it answers 0, or
+// stopped (counted, its tree destroyed) after kManagerPassLimit passes.
+// The number of passes made.
+int RunColonyManager(Colony* colony, AiNode* best_colony_node, AiNode* colony_node,
+                     int32_t* requests, int32_t (*request_levels)[kManagerRequestLevels]);
+// Ends a run that its caller stops early: the building tree is destroyed.
+void EndColonyManagerRun();
+
 }  // namespace vantor

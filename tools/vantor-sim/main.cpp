@@ -20,7 +20,10 @@
 //       lists the chunks of both files with their sizes (as the loaders
 //       frame them), a summary and one line per unit: id, holder id, owner,
 //       class, level, moves per turn, movement class and the name of its row
-//       in the owner's unit table; then the trade in use: a count line, one
+//       in the owner's unit table; one line per colony of a player: id,
+//       owner, level and its buildings as type:level (0 under
+//       construction, a d after one marked for demolition); then the trade
+//       in use: a count line, one
 //       line per stored trade order, per shipment on its way and per
 //       agreement.
 //
@@ -426,6 +429,26 @@ void ListUnits() {
     }
 }
 
+// One line per colony of a player, in thing-list order: its buildings as
+// type:level (0 under construction), a d after one marked for demolition.
+void ListColonies() {
+    ForEachListedThing([](Thing* thing) {
+        auto* colony = dynamic_cast<Colony*>(thing);
+        if (thing->kind != kKindColony || colony == nullptr || colony->owner >= kPlayerSlots)
+            return;
+        const int32_t id = colony->GetId();
+        std::string line;
+        ForEachListedThing([&](Thing* inside) {
+            auto* b = dynamic_cast<Building*>(inside);
+            if (inside->kind != kKindBuilding || b == nullptr || b->containerId != id) return;
+            line += " " + std::to_string(b->buildingType) + ":" + std::to_string(b->level);
+            if ((b->buildingFlags & kBuildingDemolishOrdered) != 0) line += "d";
+        });
+        std::printf("  colony %08X owner %d level %d buildings%s\n", static_cast<uint32_t>(id),
+                    colony->owner, colony->GetCenterLevel(), line.c_str());
+    });
+}
+
 // The orders, shipments and agreements in use, in table order.
 void ListTrade() {
     std::vector<std::string> lines;
@@ -482,6 +505,7 @@ int Dump() {
                 static_cast<uint32_t>(id), game->GetGameName(), game->GetTurn(),
                 game->GetPlayerCount(), colonies, units, villages);
     ListUnits();
+    ListColonies();
     ListTrade();
     return 0;
 }
