@@ -11,6 +11,7 @@
 #include "rules/diplomacy.hpp"
 #include "rules/diplomacy_screen.hpp"
 #include "rules/game_text.hpp"
+#include "rules/newspaper.hpp"
 #include "rules/proposals.hpp"
 #include "screens/dialogs/demands_window.hpp"
 #include "screens/dialogs/diplomacy_editor.hpp"
@@ -119,6 +120,7 @@ void AddPartnerRow(Window* screen, int local, int partner, int y, bool spy) {
     std::string adjective = GetPlayerNationAdjective(mother ? local : partner);
     // The mother country's row names its crown.
     if (mother) adjective = FormatGameText(KeyText(StringKey("DD09")).c_str(), adjective.c_str());
+    CapitalizeFirst(adjective);
     NewLabel(screen, adjective.c_str(), kRowFont, kColourText, ColumnX(0), y, kColumnWidths[0]);
     AddLevelCell(screen, local, partner, y);
     if (mother) {

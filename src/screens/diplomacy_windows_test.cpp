@@ -16,6 +16,7 @@
 #include "rules/diplomacy.hpp"
 #include "rules/espionage.hpp"
 #include "rules/game_header.hpp"
+#include "rules/game_text.hpp"
 #include "rules/message_texts.hpp"
 #include "rules/messages.hpp"
 #include "rules/newspaper.hpp"
@@ -154,8 +155,7 @@ TEST_F(DiplomacyWindowsTest, EveryMessageKindWordedInsideItsRowInEachLanguage) {
         MessageQueue* queue = GetMessageQueue(0);
         MessageQueue::Clear(queue);
         for (int kind = kFirstDiplomacyMessage; kind <= kLastDiplomacyMessage; ++kind) {
-            const int32_t ints[3] = {1,
-                                     kind == 3012 ? colony->GetId() : 4, kind == 3012 ? 2 : 3};
+            const int32_t ints[3] = {1, kind == 3012 ? colony->GetId() : 4, kind == 3012 ? 2 : 3};
             const char* strings[1] = {"Port Bertil"};
             MessageQueue::PostArgs(queue, kind, ints, 3, strings, 1);
         }
@@ -182,12 +182,33 @@ TEST_F(DiplomacyWindowsTest, EveryMessageKindWordedInsideItsRowInEachLanguage) {
         }
         // The rows' texts are whole sentences of the language.
         const std::vector<std::string> texts = Texts(list);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), GetString(StringKey("MS02"))),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), GetString(StringKey("MS02"))), texts.end());
         Shot(std::string("messages_") + kLanguages[language]);
         CloseAllWindows();
         ProcessWindows();
     }
+}
+
+TEST_F(DiplomacyWindowsTest, MessagesWithoutTheirArgumentsStillRead) {
+    // No integers and no texts: each reads 0 and "", and names nothing out
+    // of range; odd values are held to range.
+    MessageQueue* queue = GetMessageQueue(0);
+    for (int kind = kFirstDiplomacyMessage; kind <= kLastDiplomacyMessage; ++kind) {
+        MessageQueue::Post(queue, kind);
+        const int32_t odd[3] = {-7, 99, 1 << 30};
+        MessageQueue::PostArgs(queue, kind, odd, 3, nullptr, 0);
+    }
+    for (int kind = 5102; kind <= 5105; ++kind)
+        MessageQueue::Post(queue, kind);
+    MessageQueue::Post(queue, 5150);  // no words: no row, counted
+    const uint32_t before = AnomalyCount;
+    ASSERT_NE(OpenLocalMessageWindow(), nullptr);
+    EXPECT_GT(AnomalyCount, before);
+    Element* list = GetMessageList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ChildCount(), 2 * 22 + 4);
+    for (const std::string& text : Texts(list))
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
 TEST_F(DiplomacyWindowsTest, AListStopsShortOfSixteenBitRectangles) {
@@ -228,9 +249,7 @@ TEST_F(DiplomacyWindowsTest, TheRegistryFindsRangesInOrder) {
     EXPECT_EQ(FindMessageFormatter(3022), FormatGenericMessage);
     EXPECT_EQ(FindMessageFormatter(5150), FormatDiscoveryMessage);
     RegisterMessageFormatters();  // once only
-    auto trade = [](int, Element*, int, const int32_t*, int, const char* const*, int) {
-        return 0;
-    };
+    auto trade = [](int, Element*, int, const int32_t*, int, const char* const*, int) { return 0; };
     RegisterMessageFormatter(trade, 37000, 37100);
     EXPECT_EQ(FindMessageFormatter(37050), trade);
     EXPECT_EQ(FindMessageFormatter(37101), FormatGenericMessage);
@@ -622,6 +641,35 @@ TEST_F(DiplomacyWindowsTest, TheCheapestAndTheDearestMission) {
     EXPECT_EQ(Gold(home), 2000);
 }
 
+TEST_F(DiplomacyWindowsTest, AnOrderGoneFromUnderTheEditorIsNotWritten) {
+    Colony* home = AddColony(0, 500, "Aldhaven");
+    AddColony(1, 0, "Port Bertil");
+    Meet(0, 1, 4);
+    OpenEspionageWindow(1);
+    Find<Button>(GetEspionageWindow(), kNewMissionButtonId)->Press();
+    Find<Button>(GetMissionEditor(), kSpySendButtonId)->Press();
+    ProcessWindows();
+    ASSERT_EQ(CountQueuedSpyMissions(0, 1), 1);
+    Find<Button>(GetEspionageWindow(), kQueuedMissionButtonBase + 1)->Press();
+    ASSERT_NE(GetMissionEditor(), nullptr);
+    // The order disappears (the turn's commands were purged) while the
+    // editor is open: saving and withdrawing find nothing and change nothing.
+    ClearCommandQueue();
+    const int32_t gold = Gold(home);
+    Find<Button>(GetMissionEditor(), kSpySendButtonId)->Press();
+    EXPECT_EQ(CountQueuedSpyMissions(0, 1), 0);
+    EXPECT_EQ(Gold(home), gold);
+    Find<Button>(GetMissionEditor(), kSpyWithdrawButtonId)->Press();
+    ProcessWindows();
+    EXPECT_EQ(Gold(home), gold);
+    // The espionage window never shows the local player itself.
+    OpenEspionageWindow(0);
+    const std::vector<std::string> texts = Texts(GetEspionageWindow());
+    const std::string whom =
+        FormatGameText(KeyText(StringKey("SPDg")).c_str(), GetPlayerNationAdjective(1).c_str());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), whom), texts.end());
+}
+
 TEST_F(DiplomacyWindowsTest, ATargetWithoutColoniesGetsANotice) {
     AddColony(0, 100, "Aldhaven");
     Meet(0, 2, 4);
@@ -646,8 +694,7 @@ TEST_F(DiplomacyWindowsTest, TheBriefingOfALandingAtTwoHundredFiftySix) {
         for (const std::string& text : texts)
             bearing = bearing || text.find("70") != std::string::npos;
         EXPECT_TRUE(bearing);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), GetString(StringKey("NWIc"))),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), GetString(StringKey("NWIc"))), texts.end());
         Shot(std::string("briefing_") + kLanguages[language]);
         CloseAllWindows();
         ProcessWindows();

@@ -111,7 +111,8 @@ void FillSail(IndexedImage& image, const Inks& inks, int x0, int x1, int top, in
         const int swell = static_cast<int>(std::lround(belly * std::sin(t * 3.14159265)));
         const int left = x0 - swell / 2;
         const int right = x1 + swell;
-        for (int x = left; x <= right; ++x) image.Set(x, y, inks.paper);
+        for (int x = left; x <= right; ++x)
+            image.Set(x, y, inks.paper);
         image.Set(left, y, inks.ink);
         image.Set(right, y, inks.ink);
         // Shading on the lee side.
@@ -128,14 +129,17 @@ void DrawShip(IndexedImage& image, const Inks& inks) {
     // Hull: a curved band, dark, with a light stripe of gunports.
     for (int x = 70; x <= 150; ++x) {
         const double t = (x - 70) / 80.0;
-        const int deck = waterline - 10 - static_cast<int>(std::lround(5 * std::pow(t - 0.5, 2) * 4));
+        const int deck =
+            waterline - 10 - static_cast<int>(std::lround(5 * std::pow(t - 0.5, 2) * 4));
         const int keel = waterline + static_cast<int>(std::lround(2 * std::sin(t * 3.14159265)));
-        for (int y = deck; y <= keel; ++y) image.Set(x, y, inks.ink);
+        for (int y = deck; y <= keel; ++y)
+            image.Set(x, y, inks.ink);
         if (x % 8 < 3 && x > 76 && x < 144) image.Set(x, deck + 4, inks.paper);
         if (x % 3 == 0) image.Set(x, deck + 2, inks.wash);
     }
     // Stern castle and bowsprit.
-    for (int y = waterline - 20; y < waterline - 10; ++y) Line(image, 70, y, 82, y, inks.ink);
+    for (int y = waterline - 20; y < waterline - 10; ++y)
+        Line(image, 70, y, 82, y, inks.ink);
     Line(image, 150, waterline - 12, 172, waterline - 22, inks.ink);
     // Masts and sails.
     const int masts[3] = {92, 112, 132};
@@ -155,7 +159,8 @@ void DrawShip(IndexedImage& image, const Inks& inks) {
     Line(image, 70, waterline - 20, masts[0], waterline - 12 - heights[0] + 4, inks.ink);
     // Its reflection in the water, broken.
     for (int y = waterline + 3; y < waterline + 12; y += 2)
-        for (int x = 74 + (y % 4); x < 148; x += 3) image.Set(x, y, inks.ink);
+        for (int x = 74 + (y % 4); x < 148; x += 3)
+            image.Set(x, y, inks.ink);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ Window* OpenDemandsWindow(Window* screen) {
     int y = h;
     for (const DemandRow& row : rows) {
         const std::string text = DemandText(row);
-        Button* button = NewButton(window, text.c_str(), kButtonFont, kColourText, 10, y, 180, b - 2,
-                                   PayDemandButtonPressed, row.index);
+        Button* button = NewButton(window, text.c_str(), kButtonFont, kColourText, 10, y, 180,
+                                   b - 2, PayDemandButtonPressed, row.index);
         if (button != nullptr) {
             button->SetId(kDemandButtonBase + row.index);
             button->SetHelpId(kDemandHelpId);
@@ -80,7 +80,8 @@ Window* OpenDemandsWindow(Window* screen) {
         flag->SetState(ShownMotherFlag(local) != 0 ? 1 : 0);
     }
     y += b + 4;
-    Button* close = NewTextButtonFromId(window, StringKey("DD15"), 10, y, 60, CloseButtonPressed, 0);
+    Button* close =
+        NewTextButtonFromId(window, StringKey("DD15"), 10, y, 60, CloseButtonPressed, 0);
     if (close != nullptr) close->SetHelpId(kCloseHelpId);
     window->SetCancelButton(close);
     const Rect r = window->GetRect();

@@ -65,8 +65,8 @@ void AddLevelLine(Window* editor, int y) {
     // A fresh proposal (no level yet) offers the next level up, or the first
     // it may.
     const bool fresh = g_edit.copy.bytes[kProposalLevel] == 0xFF;
-    const int wanted = fresh ? std::min(kHighestLevel, EditedRelationLevel(g_edit) + 1)
-                             : g_edit.copy.GetLevel();
+    const int wanted =
+        fresh ? std::min(kHighestLevel, EditedRelationLevel(g_edit) + 1) : g_edit.copy.GetLevel();
     choice->SelectKeyQuiet(wanted);
     if (choice->SelectedKey() != wanted && fresh) {
         for (int i = 0; i < choice->ItemCount(); ++i) {
@@ -100,8 +100,8 @@ void AddButtons(Window* editor, int local) {
                                      SaveProposalPressed, 1);
     if (ok != nullptr) ok->SetId(kProposalOkButtonId);
     editor->SetDefaultButton(ok);
-    Button* cancel = NewTextButtonFromId(editor, StringKey("CANC"), 70, y, kButtonWidth,
-                                         CloseButtonPressed, 0);
+    Button* cancel =
+        NewTextButtonFromId(editor, StringKey("CANC"), 70, y, kButtonWidth, CloseButtonPressed, 0);
     editor->SetCancelButton(cancel);
     if (IsOwnProposal(local, g_edit) && g_edit.copy.GetPhase() == kPhaseNew) {
         Button* withdraw = NewTextButtonFromId(editor, StringKey("DD90"), 130, y, kButtonWidth + 20,
@@ -143,14 +143,13 @@ Window* OpenProposalEditor(const ProposalEdit& edit, Window* screen) {
     int y = GetFontHeight(kTitleFont) + 12;
     const int named = NamedPlayer(local);
     const std::string nation = GetPlayerNationAdjective(named);
-    const std::string first =
-        FormatGameText(KeyText(mine ? StringKey("DD28") : StringKey("DD29")).c_str(),
-                       nation.c_str());
+    const std::string first = FormatGameText(
+        KeyText(mine ? StringKey("DD28") : StringKey("DD29")).c_str(), nation.c_str());
     NewLabel(editor, first.c_str(), kLineFont, kColourText, kLeft, y, kProposalEditorWidth - 20);
     y += GetFontHeight(kLineFont) + 4;
-    const std::string level = FormatGameText(
-        KeyText(StringKey("DD30")).c_str(),
-        GetRelationLevelNameFor(named, EditedRelationLevel(g_edit)).c_str());
+    const std::string level =
+        FormatGameText(KeyText(StringKey("DD30")).c_str(),
+                       GetRelationLevelNameFor(named, EditedRelationLevel(g_edit)).c_str());
     NewLabel(editor, level.c_str(), kLineFont, kColourText, kLeft, y, kProposalEditorWidth - 20);
     y += GetFontHeight(kLineFont) + 10;
     AddLevelLine(editor, y);

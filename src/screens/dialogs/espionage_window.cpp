@@ -84,10 +84,10 @@ int AddMissionLines(Window* window, int local, int target, int y) {
     bool any = false;
     for (; mission != nullptr; mission = mission->Next()) {
         if (mission->GetState() == kSpyEnded || mission->GetState() >= kSpyCaught) continue;
-        const std::string text = FormatGameText(
-            KeyText(StringKey("SPD9")).c_str(), GetSpyKindText(mission->GetKind()).c_str(),
-            GetSpyMissionTypeText(mission->GetTarget()).c_str(),
-            GetSpyStateText(mission->GetState()).c_str());
+        const std::string text = FormatGameText(KeyText(StringKey("SPD9")).c_str(),
+                                                GetSpyKindText(mission->GetKind()).c_str(),
+                                                GetSpyMissionTypeText(mission->GetTarget()).c_str(),
+                                                GetSpyStateText(mission->GetState()).c_str());
         NewLabel(window, Capitalized(text).c_str(), kLineFont, kColourText, kLeft + 10, y, 320);
         y += LineHeight();
         any = true;
@@ -182,17 +182,17 @@ ChoiceButton* AddChoiceLine(Window* editor, uint32_t caption, int y, int32_t id,
 
 void AddEditorChoices(Window* editor, int y) {
     const int step = GetFontHeight(kLineFont) + 12;
-    if (ChoiceButton* kinds =
-            AddChoiceLine(editor, StringKey("SPD2"), y, kSpyKindChoiceId, kKindHelpId, SpyKindChanged)) {
+    if (ChoiceButton* kinds = AddChoiceLine(editor, StringKey("SPD2"), y, kSpyKindChoiceId,
+                                            kKindHelpId, SpyKindChanged)) {
         for (int kind : {kSpyReport, kSpySabotage}) {
             kinds->AddItem(Capitalized(GetSpyKindText(kind)).c_str(), kind, true,
                            NoChoiceItemHint(), NoChoiceItemHint());
         }
         kinds->SelectKeyQuiet(g_order.kind);
     }
-    if (ChoiceButton* targets = AddChoiceLine(editor, StringKey("SPD3"), y + step,
-                                              kSpyTargetChoiceId, kReportTargetHelpId,
-                                              SpyTargetChanged)) {
+    if (ChoiceButton* targets =
+            AddChoiceLine(editor, StringKey("SPD3"), y + step, kSpyTargetChoiceId,
+                          kReportTargetHelpId, SpyTargetChanged)) {
         FillSpyTargetChoice(targets, g_order.kind);
         if (targets->SelectKeyQuiet(g_order.code) == 0) targets->SelectIndexQuiet(0);
         g_order.code = targets->SelectedKey();
@@ -206,8 +206,8 @@ void AddEditorChoices(Window* editor, int y) {
         if (colonies->SelectKeyQuiet(g_order.colony) == 0) colonies->SelectIndexQuiet(0);
         g_order.colony = colonies->SelectedKey();
     }
-    if (Label* cost =
-            NewLabel(editor, "", kLineFont, kColourText, kLeft, y + 3 * step + 4, kEditorWidth - 20))
+    if (Label* cost = NewLabel(editor, "", kLineFont, kColourText, kLeft, y + 3 * step + 4,
+                               kEditorWidth - 20))
         cost->SetId(kSpyCostLabelId);
 }
 
@@ -225,9 +225,8 @@ void AddEditorButtons(Window* editor) {
         {StringKey("DD90"), 85, SaveMissionPressed, 0, kSpyWithdrawButtonId, kWithdrawHelpId},
         {StringKey("CANC"), 160, CloseButtonPressed, 0, 0, kCancelHelpId}};
     for (const Spec& spec : specs) {
-        Button* button =
-            NewTextButtonFromId(editor, spec.key, spec.x, kEditorButtonY - 4, 70, spec.routine,
-                                spec.value);
+        Button* button = NewTextButtonFromId(editor, spec.key, spec.x, kEditorButtonY - 4, 70,
+                                             spec.routine, spec.value);
         if (button == nullptr) continue;
         button->SetId(spec.id);
         button->SetHelpId(spec.help);
@@ -268,8 +267,8 @@ Window* OpenEspionageWindow(int target) {
         NewTextButtonFromId(window, StringKey("DD15"), kLeft, bottom, 70, CloseButtonPressed, 0);
     if (close != nullptr) close->SetHelpId(kCloseHelpId);
     window->SetCancelButton(close);
-    Button* add = NewTextButtonFromId(window, StringKey("SPDe"), 200, bottom, 150,
-                                      NewMissionPressed, target);
+    Button* add =
+        NewTextButtonFromId(window, StringKey("SPDe"), 200, bottom, 150, NewMissionPressed, target);
     if (add != nullptr) {
         add->SetId(kNewMissionButtonId);
         add->SetHelpId(kNewHelpId);
@@ -291,8 +290,8 @@ Window* OpenMissionEditor(int target, int ordinal) {
     target = ShownTarget(target);
     g_target = target;
     if (!IsPlayerInGame(target) || SpyTargetColonies(target).empty()) {
-        Window* notice = NewModalDialog(240, 100, GetString(StringKey("SPD0")), g_espionage,
-                                        nullptr, true);
+        Window* notice =
+            NewModalDialog(240, 100, GetString(StringKey("SPD0")), g_espionage, nullptr, true);
         if (notice != nullptr)
             NewTextBlock(notice, GetString(StringKey("SPD1")), kLineFont, kColourText, 10,
                          GetFontHeight(kTitleFont) + 10, 220, 60);
@@ -310,9 +309,9 @@ Window* OpenMissionEditor(int target, int ordinal) {
         g_order = ReadSpyOrder(command);
         g_ordinal = ordinal;
     }
-    ChainedWindow* editor = OpenChainedWindow(g_espionage, kEditorWidth, kEditorHeight,
-                                              GetString(StringKey("SPD0")), ReturnToEspionage,
-                                              nullptr);
+    ChainedWindow* editor =
+        OpenChainedWindow(g_espionage, kEditorWidth, kEditorHeight, GetString(StringKey("SPD0")),
+                          ReturnToEspionage, nullptr);
     if (editor == nullptr) return nullptr;
     g_editor = editor;
     editor->SetId(kMissionEditorId);
