@@ -67,6 +67,7 @@ class DiplomacyWindowsTest : public ScreensGameTest {
         ClearCommandQueue();
         ClearDiplomacy();
         ResetMessages();
+        ClearMessageFormatters();
         GetGameSettings() = saved_settings_;
         ScreensGameTest::TearDown();
     }
