@@ -8,6 +8,7 @@
 #include "mkdata/iff_writer.hpp"
 #include "mkdata/map_sprites.hpp"
 #include "mkdata/map_tiles.hpp"
+#include "mkdata/newspaper_art.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/sprite_writer.hpp"
 #include "mkdata/terrain_textures.hpp"
@@ -28,6 +29,7 @@ void AddSprites(std::vector<Member>& members, Diagnostics& diagnostics) {
     SpriteSet set;
     set.groups[0] = MakeCursorSprites();
     AddMapSprites(set, diagnostics);
+    set.groups[kNewspaperGroup - 1] = MakeNewspaperSprites();
     for (size_t i = 0; i < set.groups[0].size(); ++i) {
         const IndexedImage& image = set.groups[0][i].image;
         if (image.Width() * image.Height() > kPointerPixelLimit) {

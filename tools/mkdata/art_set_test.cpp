@@ -10,6 +10,7 @@
 #include "mkdata/art_test_support.hpp"
 #include "mkdata/cursor_sprites.hpp"
 #include "mkdata/map_sprites.hpp"
+#include "mkdata/newspaper_art.hpp"
 #include "mkdata/palette.hpp"
 #include "mkdata/terrain_textures.hpp"
 
@@ -141,8 +142,10 @@ TEST_F(ArtSet, SpriteBankHoldsGroupOne) {
     const uint32_t first = LittleU32At(groups, 4);
     const uint32_t end = LittleU32At(groups, 8);
     EXPECT_EQ((end - first) / 4, 25u);
-    // The map's groups at their size levels; every other group is empty.
+    // The map's groups at their size levels and the newspaper's engraving;
+    // every other group is empty.
     std::map<int, uint32_t> map_groups;
+    map_groups[kNewspaperGroup] = 1;
     for (int level = 0; level < 3; ++level) {
         map_groups[kBuildingGroup + kLevelStep * level] = kBuildingSprites;
         map_groups[kShipGroup + kLevelStep * level] = kShipSprites;
