@@ -45,10 +45,9 @@ class MapScreenReplayTest : public ::testing::Test {
         root_ = test::MakeTempDirectory("vantor_map_replay_");
         ASSERT_FALSE(root_.empty());
         game_ = root_ / "game";
-        const test::ProgramRun built =
-            test::RunCommand(VANTOR_SIM_BINARY,
-                             {"new", "--preset", "0", "--seed", "5", "--dir", game_.string()},
-                             root_.string(), {{"V6DATA", VANTOR_DATA_DIR}});
+        const test::ProgramRun built = test::RunCommand(
+            VANTOR_SIM_BINARY, {"new", "--preset", "0", "--seed", "5", "--dir", game_.string()},
+            root_.string(), {{"V6DATA", VANTOR_DATA_DIR}});
         ASSERT_EQ(built.status, 0) << built.errors;
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -130,7 +130,8 @@ void PlaceBuildingAtClick(Point point) {
     int x = point.x;
     int y = point.y;
     ScreenToTile(&x, &y);
-    const uint32_t tile = static_cast<uint32_t>(x & 0xFFFF) | (static_cast<uint32_t>(y & 0xFFFF) << 16);
+    const uint32_t tile =
+        static_cast<uint32_t>(x & 0xFFFF) | (static_cast<uint32_t>(y & 0xFFFF) << 16);
     if (in.placement_type == 0) {
         SetFoundingTile(tile);
         return;
@@ -177,8 +178,7 @@ void LeftDown(Point point, int flags) {
         if (!shift) DeselectThings(0);
         SetThingSelected(thing, 1);
     }
-    if (IsThingSelected(thing) && thing->kind == kKindUnit &&
-        thing->owner == GetCurrentPlayer()) {
+    if (IsThingSelected(thing) && thing->kind == kKindUnit && thing->owner == GetCurrentPlayer()) {
         s.dragged_id = thing->GetId();
         s.press = point;
     }
@@ -254,9 +254,9 @@ void OrderOneUnit(Unit* unit, int32_t map_x, int32_t map_y, Thing* target) {
     }
     StopUnit(unit);
     if (game != nullptr) {
-        const uint32_t destination = static_cast<uint32_t>(map_x & 0xFFFF) |
-                                     (static_cast<uint32_t>(map_y & 0xFFFF) << 16);
-        game->ApplyMoveOrder(2, unit->GetId(), destination);
+        const uint32_t destination =
+            static_cast<uint32_t>(map_x & 0xFFFF) | (static_cast<uint32_t>(map_y & 0xFFFF) << 16);
+        game->ApplyMoveOrder(local, unit->GetId(), destination);
     }
 }
 
@@ -291,7 +291,8 @@ DisplayObject* PickMapObjectAt(Point point, bool prefer_own) {
         Thing* thing = ObjThing(object);
         if (thing == nullptr) continue;
         if (object->kind == kBuildingObj && thing != under) continue;
-        int distance = std::abs(point.x - (r.x0 + r.x1) / 2) + std::abs(point.y - (r.y0 + r.y1) / 2);
+        int distance =
+            std::abs(point.x - (r.x0 + r.x1) / 2) + std::abs(point.y - (r.y0 + r.y1) / 2);
         distance = object->kind == kUnitObj ? distance / 2 : distance + 4;
         if (distance >= best_distance) continue;
         best_distance = distance;
@@ -325,6 +326,10 @@ void OrderSelectedUnitsTo(Point point) {
 }
 
 void MapMouseHook(int event, Point point, int buttons) {
+    MapMouseEvent(event, point, buttons, platform::ShiftFlags());
+}
+
+void MapMouseEvent(int event, Point point, int buttons, int flags) {
     MapScreenState& s = MapScreen();
     if (MapMouseReceiver() != nullptr) PostMapMouseMessage(point, event);
     s.last_point = point;
@@ -333,7 +338,6 @@ void MapMouseHook(int event, Point point, int buttons) {
         HandleMapEdgeScroll(event, point, buttons);
         return;
     }
-    const int flags = platform::ShiftFlags();
     const int kind = event & 7;
     if (kind == kMouseLeftDown) LeftDown(point, flags);
     SetDragLineLook(point);

@@ -38,6 +38,10 @@ struct MapScreenState {
 
 MapScreenState& MapScreen();
 
+// The mouse hook with the shift flags held (bit 0 right Shift, bit 1 left
+// Shift, bit 2 Ctrl).
+void MapMouseEvent(int event, Point point, int buttons, int flags);
+
 // The string key of four characters held in a table of the screens.
 inline uint32_t TextKey(const char* key) {
     uint32_t value = 0;
