@@ -82,14 +82,15 @@ TEST_F(MapScreenReplayTest, ZoomKeysButtonsAndScrollKeysMoveTheView) {
         "key Down\nwait 2\nkey F12\n"
         "key Left\nwait 2\nkey Up\nwait 2\nkey F12\n"
         "key Home\nwait 2\nkey F12\n"
-        "key End\nwait 2\nkey F12\n");
+        "key End\nwait 2\nkey F12\n"
+        "move 0 240\nwait 3\nmove 320 240\nwait 2\nkey F12\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     const std::vector<Shot> shots = ParseShots(run.output);
-    ASSERT_EQ(shots.size(), 10u) << run.output;
+    ASSERT_EQ(shots.size(), 11u) << run.output;
     for (const Shot& shot : shots)
         EXPECT_TRUE(fs::exists(game_ / shot.file)) << shot.file;
     // Entering a game without a saved view: zoom 5.
-    const int zooms[] = {5, 6, 4, 5, 4, 4, 4, 4, 4, 4};
+    const int zooms[] = {5, 6, 4, 5, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < shots.size(); ++i)
         EXPECT_EQ(shots[i].zoom, zooms[i]) << "shot " << i;
     // Back at a zoom, the view is where it was (the point under the centre
@@ -110,6 +111,11 @@ TEST_F(MapScreenReplayTest, ZoomKeysButtonsAndScrollKeysMoveTheView) {
     EXPECT_EQ(shots[8].y, shots[7].y + 128);
     EXPECT_EQ(shots[9].x, shots[8].x + 128);
     EXPECT_EQ(shots[9].y, shots[8].y - 128);
+    // The pointer at the left edge: 32 pixels a frame to the left.
+    const int edge = shots[10].x - shots[9].x;
+    EXPECT_GE(edge, 32);
+    EXPECT_EQ(edge % 32, 0);
+    EXPECT_EQ(shots[10].y, shots[9].y);
 }
 
 TEST_F(MapScreenReplayTest, AScrollOffTheMapIsRefused) {
