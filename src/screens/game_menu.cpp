@@ -242,8 +242,10 @@ void OpenPlayerPanel() {
     // 3.
     const int local = GetCurrentPlayer();
     NewLabelFromId(window, StringKey("MC36"), 46, kColourText, 3, 8, 147);
-    NewLabelFromId(window, StringKey("MC37"), 4, kColourText, 40, 29, 110);
-    NewLabelFromId(window, StringKey("MC38"), 46, kColourText, 0, 38, kPanelWidth);
+    // The small line and the headline below it are set 3 pixels further
+    // apart than their fonts' heights ask, so that they do not touch.
+    NewLabelFromId(window, StringKey("MC37"), 4, kColourText, 40, 27, 110);
+    NewLabelFromId(window, StringKey("MC38"), 46, kColourText, 0, 41, kPanelWidth);
     GameData* game = GetGameData();
     const char* name = game != nullptr ? game->GetPlayerName(local) : nullptr;
     if (Label* label = NewLabel(window, name != nullptr ? name : "", 139, kColourText, 5, 66, 140))
