@@ -1,34 +1,63 @@
-// Placeholder until the map screen is built: a stand-in that shows the
-// local player's explored map, a pixel a tile, with the colonies and the
-// units on the map marked in their owner's colour, and the game's name,
-// turn and year. 'E' ends the turn and 'S' keeps the orders and leaves, as
-// the game menu does; 'O' opens the options window. There is no unit drag,
-// no building placement, no edge scrolling and no map view (the frame
-// redraw shows the stand-in's picture as the background).
+// The strategic map screen: entering and leaving, the frame and idle hooks,
+// the menu bar, the turn clock, the keys, scrolling, zooming and cycling.
+// The mouse on the map is map_input.cpp; the terrain is the tile
+// renderer's and the things on it the map display objects'.
 #include "screens/map_screen.hpp"
 
 #include <cstdio>
 #include <cstring>
 
+#include "ai/ai_turn.hpp"
+#include "base/clock.hpp"
 #include "base/cursor.hpp"
 #include "base/display_objects.hpp"
-#include "base/font.hpp"
 #include "base/format.hpp"
+#include "base/guard.hpp"
 #include "base/redraw.hpp"
+#include "base/screen.hpp"
 #include "base/string_table.hpp"
+#include "gameflow/credits.hpp"
 #include "gameflow/replay.hpp"
 #include "gameflow/screen_states.hpp"
 #include "media/sound/sound_streams.hpp"
+#include "objects/building.hpp"
 #include "objects/current_player.hpp"
 #include "objects/game_data.hpp"
 #include "objects/path_search.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
+#include "objects/unit_commands.hpp"
+#include "platform/events.hpp"
+#include "rules/advisor_flags.hpp"
+#include "rules/game_header.hpp"
 #include "rules/players.hpp"
+#include "rules/tutorial.hpp"
+#include "screens/dialogs/building_dialog.hpp"
+#include "screens/dialogs/colony_panel.hpp"
+#include "screens/dialogs/founding_dialog.hpp"
+#include "screens/dialogs/unit_dialog.hpp"
+#include "screens/diplomacy_window.hpp"
 #include "screens/game_menu.hpp"
+#include "screens/map_dialog_calls.hpp"
+#include "screens/map_display.hpp"
+#include "screens/map_objects.hpp"
+#include "screens/map_screen_internal.hpp"
+#include "screens/map_sound.hpp"
+#include "screens/map_view.hpp"
+#include "screens/message_windows.hpp"
+#include "screens/newspaper_pages.hpp"
 #include "screens/options_window.hpp"
+#include "screens/score_windows.hpp"
+#include "screens/status_line.hpp"
+#include "screens/thing_dialog.hpp"
+#include "screens/trade_windows.hpp"
 #include "session/setup_record.hpp"
+#include "session/unit_orders.hpp"
+#include "ui/button.hpp"
+#include "ui/label.hpp"
+#include "ui/mini_map.hpp"
+#include "ui/window.hpp"
 #include "ui/window_manager.hpp"
 
 namespace vantor {
@@ -37,184 +66,735 @@ int32_t MapViewShown = 0;
 
 namespace {
 
-constexpr int kMapLeft = (kScreenWidth - kMapSide) / 2;
-constexpr int kMapTop = 120;
-constexpr uint8_t kDark = 239;
-constexpr uint8_t kFrameColour = 215;
-constexpr uint8_t kTitleColour = 224;
-constexpr uint8_t kTextColour = 96;
-constexpr uint8_t kNoticeColour = 52;
-constexpr uint8_t kNativeColour = 136;
-constexpr uint8_t kOwnerColours[kPlayerSlots] = {52, 197, 176, 233, 204, 225, 255};
-constexpr int kFirstYear = 1492;
-constexpr size_t kNoticeSize = 200;
+constexpr uint8_t kMapGround = 239;
+constexpr int kWaterFirst = 240;
+constexpr int kWaterColours = 6;
+constexpr int kWaterStepsPerSecond = 3;
+constexpr int kMenuBarTop = 15;
+constexpr int kMenuBarHeight = 15;
+constexpr int kMenuFont = 11;
+constexpr int32_t kMenuBarHelpId = 316;
+constexpr int kDefaultZoom = 5;
+constexpr int kShiftZoomStep = 10;
+constexpr uint32_t kSlowPassTicks = 10;
+constexpr int kNoNextUnitAdvice = 175;
+constexpr int kZoomAdvice = 36;
 
-char g_notice[kNoticeSize] = {};
+// Scan codes of the keys the map takes.
+constexpr int kScanF1 = 59;
+constexpr int kScanF10 = 68;
+constexpr int kScanHome = 71;
+constexpr int kScanUp = 72;
+constexpr int kScanPageUp = 73;
+constexpr int kScanLeft = 75;
+constexpr int kScanRight = 77;
+constexpr int kScanEnd = 79;
+constexpr int kScanDown = 80;
+constexpr int kScanPageDown = 81;
+constexpr int kScanShot = 134;  // F12: the dispatcher writes the screenshot
 
-uint8_t TileColour(const MapTile& tile) {
-    const int shade = tile.height / 4 > 15 ? 15 : tile.height / 4;
-    switch (TerrainClass(tile.terrain)) {
-        case kTerrainSea:
-            return 22;
-        case kTerrainLake:
-            return 26;
-        case kTerrainFlowing:
-            return 29;
-        case kTerrainMountains:
-            return static_cast<uint8_t>(104 + shade);
-        case kTerrainUnset:
-            return 0;
-        default:
-            return static_cast<uint8_t>(64 + shade);
+MapScreenState g_screen;
+
+bool IsSysName(int player) {
+    const char* name = GetPlayerName(player);
+    return name != nullptr && std::strncmp(name, "Sys.", 4) == 0;
+}
+
+bool ShiftHeld(int flags) {
+    return (flags & (platform::kShiftLeft | platform::kShiftRight)) != 0;
+}
+
+int GameType() {
+    return GetGameSettings().game_type;
+}
+
+bool TimedGame() {
+    const int type = GameType();
+    return !(type >= 1 && type <= 5) && !IsGameOver() && GetGameSettings().time_setting != 0;
+}
+
+Window* MenuBar() {
+    return FindWindow(kMenuBarId);
+}
+
+// --- the menu bar ---
+
+int OnEndTurnButton(Button* button, int32_t) {
+    GameMenu(button, kMenuEndTurnAsk);
+    return 0;
+}
+
+int OnThingListButton(Button*, int32_t) {
+    OpenThingTree(-1);
+    return 0;
+}
+
+int OnDiplomacyButton(Button*, int32_t) {
+    OpenDiplomacyScreen();
+    return 0;
+}
+
+int OnScoreButton(Button* button, int32_t value) {
+    ShowScoreWindow(button, value);
+    return 0;
+}
+
+int OnGoalsButton(Button*, int32_t) {
+    CheckTutorialGoals();
+    return 0;
+}
+
+int OnNextUnitButton(Button* button, int32_t) {
+    if (button == nullptr) return 0;
+    const int32_t id = FindNextUnit(button->Value(), true, -1);
+    if (id < 0) {
+        button->Enable(false);
+        return 0;
     }
+    button->SetValue(id);
+    SelectAndShowUnit(LookupThing(id));
+    return 0;
 }
 
-uint8_t OwnerColour(int owner) {
-    if (owner >= 0 && owner < kPlayerSlots) return kOwnerColours[owner];
-    return kNativeColour;
+int OnZoomButton(Button*, int32_t step) {
+    ScrollOrZoomMap(step, true);
+    ShowAdvisorMessage(kZoomAdvice);
+    return 0;
 }
 
-void DrawText(const char* text, int y, uint8_t colour, uint8_t style) {
-    TextItem item;
-    item.x = 0;
-    item.y = static_cast<int16_t>(y);
-    item.width = kScreenWidth;
-    item.colour = colour;
-    item.style = style;
-    item.text = text != nullptr ? text : "";
-    DrawTextItem(kBackgroundSurface, &item, nullptr);
+int OnPlayerPanelButton(Button*, int32_t) {
+    OpenPlayerPanel();
+    return 0;
 }
 
-void DrawExploredMap(int player) {
-    const MapTile* tiles = GetMapTiles();
-    if (tiles == nullptr || player < 0 || player >= kPlayerSlots) return;
-    const Rect frame = {kMapLeft - 2, kMapTop - 2, kMapLeft + kMapSide + 2, kMapTop + kMapSide + 2};
-    FrameRect(kBackgroundSurface, &frame, kFrameColour, nullptr);
-    uint8_t row[kMapSide];
-    for (int y = 0; y < kMapSide; ++y) {
-        for (int x = 0; x < kMapSide; ++x) {
-            const MapTile& tile = tiles[y * kMapSide + x];
-            row[x] = (tile.explored & (1u << player)) != 0 ? TileColour(tile) : kDark;
+int OnMenuBarEvent(Window*, int event) {
+    if (event == kWindowEventFrame && g_screen.next_unit_check) CheckNextUnitButton();
+    return 0;
+}
+
+struct MenuEntry {
+    const char* key;  // null: the timer label
+    int width;
+    PressRoutine routine;
+    int32_t value;
+    int32_t help;
+    int32_t id;
+    bool off_in_review;
+};
+
+bool EntryShown(const MenuEntry& entry) {
+    if (entry.key == nullptr) return TimedGame();
+    if (std::strcmp(entry.key, "Map4") == 0) return GameType() == kGameTypeTutorial;
+    return true;
+}
+
+void BuildMenuBar() {
+    static const MenuEntry kEntries[] = {
+        {"MC42", 90, OnEndTurnButton, 0, 315, 0, false},
+        {nullptr, 80, nullptr, 0, 0, kTurnTimerLabelId, false},
+        {"MC44", 100, OnThingListButton, 0, 60, 0, true},
+        {"MC45", 100, OnDiplomacyButton, 0, 61, 0, true},
+        {"MC47", 100, OnScoreButton, 0, 63, 0, true},
+        {"Map4", 52, OnGoalsButton, 0, 157, 0, true},
+        {"Map0", 60, OnNextUnitButton, -1, 35, kNextUnitButtonId, true},
+        {"Map1", 30, OnZoomButton, kStepZoomIn, 122, kZoomInButtonId, false},
+        {"Map2", 30, OnZoomButton, kStepZoomOut, 122, kZoomOutButtonId, false},
+        {"Map3", 70, OnPlayerPanelButton, 0, 105, 0, false},
+    };
+    int width = 0;
+    for (const MenuEntry& entry : kEntries)
+        if (EntryShown(entry)) width += entry.width - 2;
+    Window* bar = NewWindow(kScreenWidth - width, kMenuBarTop, width, kMenuBarHeight,
+                            kColourDisabled, false, OnMenuBarEvent);
+    if (bar == nullptr) return;
+    bar->SetId(kMenuBarId);
+    bar->SetHelpId(kMenuBarHelpId);
+    bar->SetDraggable(false);
+    const bool review = IsGameOver();
+    int x = 0;
+    for (const MenuEntry& entry : kEntries) {
+        if (!EntryShown(entry)) continue;
+        if (entry.key == nullptr) {
+            if (Label* label = NewLabel(bar, "", kMenuFont, kColourText, x, 2, entry.width))
+                label->SetId(entry.id);
+        } else if (Button* button =
+                       NewButton(bar, GetString(TextKey(entry.key)), kMenuFont, kColourText, x, 0,
+                                 entry.width, kMenuBarHeight, entry.routine, entry.value)) {
+            button->SetHelpId(entry.help);
+            if (entry.id != 0) button->SetId(entry.id);
+            if (review && entry.off_in_review) button->Enable(false);
         }
-        PutRow(kBackgroundSurface, row, kMapTop + y, kMapLeft, kMapSide);
+        x += entry.width - 2;
     }
-}
-
-// Colonies as squares of three by three, units on the map as one pixel,
-// where the player has explored.
-void DrawThings(int player) {
-    GameData* game = GetGameData();
-    if (game == nullptr) return;
-    ForEachListedThing([&](Thing* thing) {
-        const bool colony = thing->kind == kKindColony;
-        if (!colony && (thing->kind != kKindUnit || thing->containerId != kNoThing)) return;
-        if (thing->MapX() < 0 || thing->MapY() < 0) return;
-        const int tx = thing->MapX() / 128;
-        const int ty = thing->MapY() / 128;
-        if (!IsOnMap(tx, ty) || game->IsTileExplored(player, tx, ty) <= 0) return;
-        const uint8_t colour = OwnerColour(thing->owner);
-        if (colony) {
-            const Rect mark = {
-                static_cast<int16_t>(kMapLeft + tx - 1), static_cast<int16_t>(kMapTop + ty - 1),
-                static_cast<int16_t>(kMapLeft + tx + 2), static_cast<int16_t>(kMapTop + ty + 2)};
-            FillRect(kBackgroundSurface, &mark, colour, nullptr);
-        } else {
-            PutPixel(kBackgroundSurface, kMapLeft + tx, kMapTop + ty, colour);
-        }
-    });
-}
-
-void DrawStandIn() {
-    ClearBuffer(kBackgroundSurface, kDark);
-    GameData* game = GetGameData();
-    const int player = CurrentPlayerIndex;
-    if (game != nullptr) {
-        DrawText(game->GetGameName(), 30, kTitleColour, 46);
-        char line[160];
-        const int turn = game->GetProcessedTurn();
-        FormatText(line, sizeof line, GetString(StringKey("Vgm0")), turn, kFirstYear + turn);
-        DrawText(line, 70, kTextColour, 12);
-        if (const char* name = GetPlayerName(player)) DrawText(name, 90, kTextColour, 12);
-        DrawExploredMap(player);
-        DrawThings(player);
+    if (!review && TestAdvisorFlag(0)) {
+        bool has_unit = false;
+        const int local = GetCurrentPlayer();
+        ForEachListedThing([&](Thing* thing) {
+            if (thing->kind != kKindUnit || thing->owner != local) return;
+            if (static_cast<Unit*>(thing)->unitClass != kUnitClassShip) has_unit = true;
+        });
+        if (Element* next = bar->FindById(kNextUnitButtonId)) next->Enable(has_unit);
     }
-    DrawText(GetString(StringKey("Vgm1")), 410, kTextColour, 11);
-    DrawText(g_notice, 440, kNoticeColour, 11);
-    RedrawAll();
+    UpdateZoomButtons();
 }
 
-void MapFrame() {
-    if (HeadlessRunShouldEnd()) {
-        SetScreenState(kStateExit, 0);
+// --- the turn clock ---
+
+void UpdateTurnTimer() {
+    if (!g_screen.clock_running || !TimedGame()) return;
+    const int32_t used = GetTurnTimeUsed();
+    if (used == g_screen.last_shown) return;
+    g_screen.last_shown = used;
+    Window* bar = MenuBar();
+    auto* label = bar != nullptr ? dynamic_cast<Label*>(bar->FindById(kTurnTimerLabelId)) : nullptr;
+    if (label == nullptr) {
+        CountAnomaly();
         return;
     }
-    ShowCrcMismatch();
-    UpdateObjs();
-    RedrawFrame();
+    const int32_t remaining = GetTurnTimes().budget - used;
+    const int divisor = GetTimeBonusDivisor(GetGameSettings().time_setting);
+    const int32_t shown = divisor != 0 ? remaining / divisor : 0;
+    char text[64];
+    FormatText(text, sizeof text, GetString(StringKey("MST2")), shown);
+    label->SetText(text);
+    label->SetColour(remaining < 0 ? kColourTitle : kColourText);
 }
 
-int MapIdle(int) {
-    return PathFinder::Step();
+// The view and the time the turn's sync command carries.
+void KeepTurnSyncCurrent() {
+    if (MapZoomLevel == kNoZoom) return;
+    int16_t x = 0;
+    int16_t y = 0;
+    GetViewCentre(&x, &y);
+    SetLocalMapView(MapZoomLevel, x, y);
+    SetLocalTurnTimeUsed(GetTurnTimeUsed());
 }
 
-void MapKey(int key, int, int) {
+// --- entering ---
+
+void PlaceInitialView() {
+    const PlayerMapView& saved = GetLocalMapView();
+    if (saved.zoom >= kMinZoom && saved.zoom <= kMaxZoom) {
+        SetZoom(saved.zoom);
+        CentreViewOn(saved.x, saved.y);
+        return;
+    }
+    SetZoom(kDefaultZoom);
+    const int local = GetCurrentPlayer();
+    Thing* last = nullptr;
+    ForEachListedThing([&](Thing* thing) {
+        if (thing->kind == kKindUnit && thing->owner == local && thing->containerId == kNoThing)
+            last = thing;
+    });
+    if (last == nullptr) {
+        ForEachListedThing([&](Thing* thing) {
+            if (thing->kind == kKindColony && thing->owner == local) last = thing;
+        });
+    }
+    if (last != nullptr) {
+        CentreViewOn(last->MapX(), last->MapY());
+    } else {
+        CentreViewOnTile(kMapSide / 2, kMapSide / 2);
+    }
+}
+
+void ExploreWholeMap() {
+    GameData* game = GetGameData();
+    if (game == nullptr) return;
+    const int local = GetCurrentPlayer();
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x)
+            game->SetTileExplored(local, x, y);
+}
+
+void StartTurnOrReview() {
+    const int local = GetCurrentPlayer();
+    if (IsGameOver()) {
+        ExploreWholeMap();
+        ShowCredits();
+        ShowTurnStartReports();
+        return;
+    }
+    if (IsSysName(local)) StartAITurn(local);
+    const int type = GameType();
+    bool raised = false;
+    if (type >= 0 && type <= 5) raised = CheckTutorialGoals() != 0;
+    if (!raised) ShowTurnStartReports();
+}
+
+// --- keys ---
+
+bool PassesInReview(int key, int scan) {
+    if (key != 0) return std::strchr("+-1=AEGOS_", key) != nullptr;
+    if (scan >= kScanF1 && scan <= kScanF10) {
+        if (scan == kScanF1 + 6) return true;  // F7
+        CountAnomaly();
+        return false;
+    }
+    return true;
+}
+
+void ZoomByKey(int step, int flags) {
+    const int by = ShiftHeld(flags) ? kShiftZoomStep : 1;
+    SkipNextRedraw();
+    if (SetZoom(MapZoomLevel + (step == kStepZoomIn ? by : -by)) != 0) UpdateZoomButtons();
+}
+
+void OpenMiniMapNearView() {
+    OpenMiniMapButton(nullptr, 0);
+}
+
+void CharacterKey(int key, int flags) {
     switch (key) {
-        case 'E':
-        case 'e':
-            EndTurnOrQuit(0);
+        case '+':
+        case '=':
+            ZoomByKey(kStepZoomIn, flags);
             break;
-        case 'S':
-        case 's':
-            EndTurnOrQuit(1);
+        case '-':
+        case '_':
+            ZoomByKey(kStepZoomOut, flags);
+            break;
+        case '1':
+            OpenPlayerPanel();
+            break;
+        case '2':
+            OpenUnitDialog(-1);
+            break;
+        case 'A':
+            OpenMiniMapNearView();
+            break;
+        case 'B':
+            OpenBuildChoice();
+            break;
+        case 'D':
+            UnloadFirstSelectedUnit();
+            break;
+        case 'E':
+            GameMenu(nullptr, kMenuEndTurnAsk);
+            break;
+        case 'G':
+            ShowNewspaper();
+            break;
+        case 'L':
+            OpenThingTree(-1);
+            break;
+        case 'N':
+            CycleToNext(3);
             break;
         case 'O':
-        case 'o':
             OpenOptionsWindow();
+            break;
+        case 'S':
+            GameMenu(nullptr, kMenuKeepOrders);
+            break;
+        case 'U':
+            UpgradeOpenBuilding();
+            break;
+        case 'X':
+            if (Thing* unit = GetSelectedUnit()) ToggleExploreOrFound(unit->GetId(), 6);
+            break;
+        case 'Z':
+            CycleBuildRangeHighlight();
             break;
         default:
             break;
+    }
+}
+
+void FunctionKey(int scan) {
+    switch (scan - kScanF1 + 1) {
+        case 1:
+            CycleToNext(0);
+            break;
+        case 2:
+            CycleToNext(1);
+            break;
+        case 3:
+            CycleToNext(2);
+            break;
+        case 4:
+            CycleToNext(4);
+            break;
+        case 5:
+            OpenDiplomacyScreen();
+            break;
+        case 6:
+            OpenColonyTradeWindows(OpenColonyId());
+            break;
+        case 7:
+            ShowScoreWindow(nullptr, 0);
+            break;
+        case 8:
+            RefreshMessageWindow();
+            break;
+        case 9:
+            ExploreAllOfClass(kUnitClassShip);
+            break;
+        case 10:
+            ExploreAllOfClass(1);
+            break;
+        default:
+            break;
+    }
+}
+
+// A screenshot written since the last frame (F12, whoever took the key):
+// one line on the standard output, for the runs that check the map's
+// pictures.
+void ReportScreenshot() {
+    const int32_t counter = ScreenshotCounter();
+    if (counter == g_screen.shots_seen) return;
+    g_screen.shots_seen = counter;
+    std::printf("SCREEN%02d.LBM zoom %d offset %d %d\n", static_cast<int>(ScreenshotCounter()),
+                MapZoomLevel, GetViewOffsetX(), GetViewOffsetY());
+    std::fflush(stdout);
+}
+
+void ScanKey(int scan) {
+    if (scan >= kScanF1 && scan <= kScanF10) {
+        FunctionKey(scan);
+        return;
+    }
+    switch (scan) {
+        case kScanShot:
+            break;
+        case kScanUp:
+            ScrollOrZoomMap(kStepUp, true);
+            break;
+        case kScanDown:
+            ScrollOrZoomMap(kStepDown, true);
+            break;
+        case kScanLeft:
+            ScrollOrZoomMap(kStepLeft, true);
+            break;
+        case kScanRight:
+            ScrollOrZoomMap(kStepRight, true);
+            break;
+        case kScanHome:
+            ScrollOrZoomMap(kStepUp, true);
+            ScrollOrZoomMap(kStepLeft, true);
+            break;
+        case kScanPageUp:
+            ScrollOrZoomMap(kStepUp, true);
+            ScrollOrZoomMap(kStepRight, true);
+            break;
+        case kScanEnd:
+            ScrollOrZoomMap(kStepDown, true);
+            ScrollOrZoomMap(kStepLeft, true);
+            break;
+        case kScanPageDown:
+            ScrollOrZoomMap(kStepDown, true);
+            ScrollOrZoomMap(kStepRight, true);
+            break;
+        default:
+            CountAnomaly();
+            break;
+    }
+}
+
+Thing* CityCentreOf(Thing* colony) {
+    Thing* found = nullptr;
+    const int32_t id = colony->GetId();
+    ForEachListedThing([&](Thing* thing) {
+        if (found != nullptr || thing->kind != kKindBuilding || thing->containerId != id) return;
+        if (static_cast<Building*>(thing)->buildingType == kCityCenter) found = thing;
+    });
+    return found;
+}
+
+void ShowColony(Thing* colony) {
+    DeselectThings(0);
+    CentreViewOnThing(colony);
+    if (Thing* centre = CityCentreOf(colony)) {
+        SetThingSelected(centre, 1);
+        OpenBuildingDialog(centre->GetId());
     }
 }
 
 }  // namespace
 
+MapScreenState& MapScreen() {
+    return g_screen;
+}
+
+void ResetMapScreenState() {
+    g_screen = MapScreenState{};
+}
+
+// --- entering and leaving ---
+
 void EnterMapScreen() {
-    SetFrameHook(MapFrame);
-    SetIdleHook(MapIdle);
-    SetKeyHook(MapKey);
+    // 1.
+    SetFrameHook(MapFrameHook);
+    SetIdleHook(MapIdleHook);
+    SetKeyHook(MapKeyHook);
+    SetMouseHook(MapMouseHook);
     SetCursorSprite(kStandardPointer);
-    g_notice[0] = '\0';
-    DrawStandIn();
+    ClearBuffer(kBackgroundSurface, kMapGround);
+    RedrawAll();
+    // 2.
+    EnterMapDisplay();
+    MapViewShown = 1;
+    // 3.
+    const bool check = g_screen.next_unit_check;
+    g_screen = MapScreenState{};
+    g_screen.next_unit_check = check;
+    g_screen.shots_seen = ScreenshotCounter();
+    PlaceInitialView();
+    // 4.
+    BuildMenuBar();
+    ShowStatusLine(" ");
+    // 5.
+    StartTurnOrReview();
+    // 6.
+    StepAmbientSurvey(1);
 }
 
 void LeaveMapScreen() {
+    KeepTurnSyncCurrent();
     SetFrameHook(nullptr);
     FadeOutAllStreams();
     CloseAllWindows();
-    for (DisplayObject* object = ActiveObjs(); object != nullptr; object = object->next_active) {
-        if (object->in_use && !object->dying) PostObjMsg(object, kObjMsgDestroy, 0);
+    LeaveMapDisplay();
+    ForgetStatusLine();
+    if (g_screen.cursor_saved) SetCursorSprite(g_screen.saved_cursor);
+    g_screen.cursor_saved = false;
+    g_screen.dragged_id = kNoThing;
+    g_screen.drop_target_id = kNoThing;
+    MapViewShown = 0;
+}
+
+// --- the hooks ---
+
+void MapFrameHook() {
+    if (HeadlessRunShouldEnd()) {
+        SetScreenState(kStateExit, 0);
+        return;
+    }
+    // 1. Water: three steps a second.
+    const uint32_t rate = GetTickRate() != 0 ? GetTickRate() : 18;
+    const uint32_t water = GetGameTicks() * kWaterStepsPerSecond / rate;
+    if (water != g_screen.water_step) {
+        g_screen.water_step = water;
+        CyclePalette(kWaterFirst, kWaterColours);
+    }
+    ReportScreenshot();
+    // 2., 3., 4.
+    UpdateTurnTimer();
+    ShowCrcMismatch();
+    StepAmbientSurvey(0);
+    // 5.
+    StepMapBlink();
+    // 6.
+    const uint32_t before = GetGameTicks();
+    StepUnitOrders(1);
+    if (GetGameTicks() - before >= kSlowPassTicks) CountAnomaly();
+    if (GetScreenState() != kStateMap) return;
+    // 7.
+    UpdateMapObjects();
+    UpdateObjs();
+    SortObjs();
+    KeepTurnSyncCurrent();
+    RedrawFrame();
+}
+
+int MapIdleHook(int) {
+    int more = PathFinder::Step();
+    if (MiniMapWindow* mini = FindMiniMapWindow()) more |= mini->Render();
+    return more;
+}
+
+void MapKeyHook(int key, int scan, int flags) {
+    StartTurnClock();
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    if (IsGameOver() && !PassesInReview(key, scan)) return;
+    if (key != 0) {
+        CharacterKey(key, flags);
+    } else {
+        ScanKey(scan);
     }
 }
 
-bool IsMapUnitDragActive() {
-    return false;
-}
-
-bool IsBuildingPlacementArmed() {
-    return false;
-}
-
-void HandleMapEdgeScroll(int, Point, int) {}
-
 bool MapTurnClockWaiting() {
-    return false;
+    return !g_screen.clock_running;
 }
 
-void ShowNewMapUnits() {}
+void ShowNewMapUnits() {
+    CreateMissingUnitObjects();
+}
 
 void ShowMapNotice(const char* text) {
-    std::snprintf(g_notice, sizeof g_notice, "%s", text != nullptr ? text : "");
-    if (GetScreenState() == kStateMap) DrawStandIn();
+    ShowStatusLine(text);
+}
+
+// --- the turn clock ---
+
+void StartTurnClock() {
+    if (g_screen.clock_running) return;
+    g_screen.clock_running = true;
+    g_screen.clock_start = GetGameTicks();
+}
+
+bool IsTurnClockRunning() {
+    return g_screen.clock_running;
+}
+
+int32_t GetTurnTimeUsed() {
+    const int local = GetCurrentPlayer();
+    int32_t used = local >= 0 && local < kPlayerSlots ? GetTurnTimes().used[local] : 0;
+    if (g_screen.clock_running) {
+        const uint32_t rate = GetTickRate() != 0 ? GetTickRate() : 18;
+        used += static_cast<int32_t>((GetGameTicks() - g_screen.clock_start) / rate);
+    }
+    return used;
+}
+
+// --- scrolling and zooming ---
+
+void ScrollOrZoomMap(int step, bool from_key) {
+    const int d = (from_key ? 512 : 128) >> (4 - 2 * g_screen.scroll_speed);
+    switch (step) {
+        case kStepUp:
+            ScrollViewBy(0, d);
+            break;
+        case kStepRight:
+            ScrollViewBy(-d, 0);
+            break;
+        case kStepDown:
+            ScrollViewBy(0, -d);
+            break;
+        case kStepLeft:
+            ScrollViewBy(d, 0);
+            break;
+        case kStepZoomIn:
+        case kStepZoomOut:
+            ZoomByKey(step, platform::ShiftFlags());
+            break;
+        default:
+            CountAnomaly();
+            break;
+    }
+}
+
+void UpdateZoomButtons() {
+    Window* bar = MenuBar();
+    if (bar == nullptr) return;
+    if (Element* in = bar->FindById(kZoomInButtonId)) in->Enable(MapZoomLevel < kMaxZoom);
+    if (Element* out = bar->FindById(kZoomOutButtonId)) out->Enable(MapZoomLevel > kMinZoom);
+}
+
+// --- next unit and cycling ---
+
+int32_t FindNextUnit(int32_t after_id, bool need_moves, int unit_class) {
+    const int local = GetCurrentPlayer();
+    auto matches = [&](Thing* thing) {
+        if (thing->kind != kKindUnit || thing->owner != local) return false;
+        if (thing->containerId != kNoThing) return false;
+        auto* unit = static_cast<Unit*>(thing);
+        if (need_moves && unit->movesLeft <= 0) return false;
+        return unit_class == -1 || unit->unitClass == unit_class;
+    };
+    Thing* found = nullptr;
+    bool skipping = after_id != kNoThing;
+    ForEachListedThing([&](Thing* thing) {
+        if (found != nullptr) return;
+        if (skipping) {
+            if (thing->GetId() == after_id) skipping = false;
+            return;
+        }
+        if (matches(thing)) found = thing;
+    });
+    if (found == nullptr) {
+        ForEachListedThing([&](Thing* thing) {
+            if (found == nullptr && matches(thing)) found = thing;
+        });
+    }
+    g_screen.next_unit_id = found != nullptr ? found->GetId() : kNoThing;
+    return g_screen.next_unit_id;
+}
+
+int32_t FindNextColony(int32_t after_id) {
+    const int local = GetCurrentPlayer();
+    auto matches = [&](Thing* thing) {
+        return thing->kind == kKindColony && thing->owner == local;
+    };
+    Thing* found = nullptr;
+    bool skipping = after_id != kNoThing;
+    ForEachListedThing([&](Thing* thing) {
+        if (found != nullptr) return;
+        if (skipping) {
+            if (thing->GetId() == after_id) skipping = false;
+            return;
+        }
+        if (matches(thing)) found = thing;
+    });
+    if (found == nullptr) {
+        ForEachListedThing([&](Thing* thing) {
+            if (found == nullptr && matches(thing)) found = thing;
+        });
+    }
+    return found != nullptr ? found->GetId() : kNoThing;
+}
+
+void SelectAndShowUnit(Thing* unit) {
+    if (unit == nullptr || unit->kind != kKindUnit) return;
+    DeselectThings(0);
+    SetThingSelected(unit, 1);
+    CentreViewOnThing(unit);
+    g_screen.unit_dialog_id = unit->GetId();
+    OpenUnitDialog(unit->GetId());
+}
+
+void CycleToNext(int kind) {
+    if (kind == 0) {
+        g_screen.last_cycled = FindNextColony(g_screen.last_cycled);
+        if (Thing* colony = LookupThing(g_screen.last_cycled)) ShowColony(colony);
+        return;
+    }
+    static const int kClasses[5] = {0, kUnitClassLeader, kUnitClassShip, -1, 1};
+    if (kind < 1 || kind > 4) {
+        CountAnomaly();
+        return;
+    }
+    g_screen.last_cycled = FindNextUnit(g_screen.last_cycled, kind == 3, kClasses[kind]);
+    if (g_screen.last_cycled == kNoThing) return;
+    SelectAndShowUnit(LookupThing(g_screen.last_cycled));
+}
+
+int32_t LastCycledId() {
+    return g_screen.last_cycled;
+}
+
+void SetNextUnitCheck(bool on) {
+    g_screen.next_unit_check = on;
+}
+
+void CheckNextUnitButton() {
+    Window* bar = MenuBar();
+    auto* button =
+        bar != nullptr ? dynamic_cast<Button*>(bar->FindById(kNextUnitButtonId)) : nullptr;
+    if (button == nullptr) return;
+    const int32_t held = button->Value();
+    Thing* thing = held != kNoThing ? LookupThing(held) : nullptr;
+    int32_t result = held;
+    if (thing == nullptr || thing->kind != kKindUnit || thing->owner != GetCurrentPlayer()) {
+        result = FindNextUnit(kNoThing, true, -1);
+    } else if (static_cast<Unit*>(thing)->movesLeft <= 0 || thing->containerId != kNoThing) {
+        result = FindNextUnit(held, true, -1);
+    }
+    button->SetValue(result);
+    if (result == kNoThing) {
+        if (button->IsEnabled()) {
+            button->Enable(false);
+            ShowAdvisorMessage(kNoNextUnitAdvice);
+        }
+    } else if (!IsGameOver()) {
+        button->Enable(true);
+    }
+}
+
+int GetMapBlinkLevel() {
+    return MapDisplay().blink_level;
 }
 
 }  // namespace vantor

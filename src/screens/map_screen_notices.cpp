@@ -1,7 +1,4 @@
-// The model's notices, routed to the map screen's parts. Until those are
-// built their placeholders stand behind each notice: the discovery, no-path
-// and encounter dialogs open nothing (a landmark's claim then lapses with the
-// next turn processing), the advisor window is not drawn.
+// The model's notices, routed to the map screen's parts.
 #include "screens/map_screen_notices.hpp"
 
 #include "objects/player_notices.hpp"
@@ -37,6 +34,8 @@ void InstallMapScreenNotices() {
     SetPlayerNotices(&g_notices);
 }
 
-void EnableNextUnitCheck() {}
+void EnableNextUnitCheck() {
+    SetNextUnitCheck(true);
+}
 
 }  // namespace vantor

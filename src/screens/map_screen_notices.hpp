@@ -7,8 +7,8 @@ namespace vantor {
 // Installs the map screen's notices behind the model's port.
 void InstallMapScreenNotices();
 
-// Asks the map screen's next pass to look for the next unit waiting for
-// orders. Placeholder until the map screen is built: nothing looks yet.
+// Asks the map screen's menu bar to look for the next unit waiting for
+// orders every frame from now on.
 void EnableNextUnitCheck();
 
 }  // namespace vantor
