@@ -6,6 +6,7 @@
 #include "screens/map_objects.hpp"
 #include "screens/map_screen.hpp"
 #include "screens/map_view.hpp"
+#include "screens/newspaper_pages.hpp"
 #include "screens/selection_panel.hpp"
 #include "screens/thing_dialog.hpp"
 
@@ -24,6 +25,8 @@ class MapScreenNotices final : public PlayerNotices {
     void ThingFreed(Thing* thing) override { UpdateSelectionPanel(thing, 1); }
     void CentreView(int32_t map_x, int32_t map_y) override { CentreViewOn(map_x, map_y); }
     uint8_t HeldShiftKeys() override { return platform::ShiftFlags(); }
+    // While the computer players move, the paper shows its almanac page.
+    void NewspaperTitlePage() override { ShowNewspaperFactPage(); }
 };
 
 MapScreenNotices g_notices;

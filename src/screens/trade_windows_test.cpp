@@ -547,7 +547,8 @@ TEST_F(TradeWindowsTest, MessageRowsFollowTheKindAndTheAgreementsFlags) {
         EXPECT_EQ(row != nullptr, c.row);
         if (row != nullptr) {
             const TradeProposalRow expected = GetTradeProposalRow(c.kind, a.id);
-            auto* label = dynamic_cast<Label*>(row);
+            // The message window's row: a box holding the text's label first.
+            auto* label = dynamic_cast<Label*>(row->FirstChild());
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->Text(), expected.text);
             Button* answer = ButtonWith(row, Text("DD32"));
