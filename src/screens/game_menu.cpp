@@ -26,6 +26,7 @@
 #include "screens/score_windows.hpp"
 #include "screens/status_line.hpp"
 #include "screens/thing_dialog.hpp"
+#include "screens/trade_windows.hpp"
 #include "session/game_files.hpp"
 #include "session/turn_machine.hpp"
 #include "session/unit_orders.hpp"
@@ -190,6 +191,9 @@ int EndTurnOrQuit(int mode) {
     GetViewCentre(&x, &y);
     SetLocalMapView(MapZoomLevel, x, y);
     SetLocalTurnTimeUsed(GetTurnTimeUsed());
+    // A deal window closed with the screen would propose its modification
+    // after the orders were kept: close it first, so they carry it.
+    CloseDealWindow();
     if (mode == 0) {
         CreateStartingUnits(GetCurrentPlayer());
         if (SubmitOrders(1) != 0) {

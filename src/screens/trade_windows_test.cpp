@@ -7,6 +7,7 @@
 
 #include "base/format.hpp"
 #include "base/guard.hpp"
+#include "screens/game_menu.hpp"
 #include "screens/trade_windows_test_support.hpp"
 #include "ui/window.hpp"
 #include "ui/window_manager.hpp"
@@ -448,6 +449,18 @@ TEST_F(TradeWindowsTest, ClosingTheDealWindowOtherwiseWhileModifyingProposesTheA
     DealButtonPressed(nullptr, kDealButtonCancel);
     Frame();
     EXPECT_TRUE(Queued(kCommandAgreementAdd).empty());
+}
+
+TEST_F(TradeWindowsTest, EndingTheTurnWhileModifyingProposesTheAgreementBeforeTheOrdersAreKept) {
+    const TradeAgreement old = Stored(tradeMotherSell, 0, home_, 0, 5, kMetal, kAgreementStanding);
+    OpenColonyTradeWindows(home_->GetId());
+    ASSERT_EQ(ModifyAgreementPressed(nullptr, old.id), 1);
+    // Without a game to submit to, the orders stay with the player; the
+    // modification is proposed again all the same, before any submission.
+    EndTurnOrQuit(1);
+    const std::vector<const uint8_t*> queued = Queued(kCommandAgreementAdd);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(QueuedAgreement(queued[0]).amount, 5);
 }
 
 TEST_F(TradeWindowsTest, AgreementsFromElsewhereAreShownButCannotBeModified) {
