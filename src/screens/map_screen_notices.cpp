@@ -1,11 +1,13 @@
-// The model's notices, routed to the map screen's parts. Until those are
-// built their placeholders stand behind each notice: the discovery, no-path
-// and encounter dialogs open nothing (a landmark's claim then lapses with the
-// next turn processing), the advisor window is not drawn.
+// The model's notices, routed to the map screen's parts: the discovery,
+// no-path and encounter dialogs, the advisor's windows, the selection.
 #include "screens/map_screen_notices.hpp"
 
+#include "base/frame_hooks.hpp"
 #include "objects/player_notices.hpp"
+#include "objects/thing.hpp"
 #include "platform/events.hpp"
+#include "screens/dialogs/advisor_window.hpp"
+#include "screens/dialogs/discovery_dialogs.hpp"
 #include "screens/map_objects.hpp"
 #include "screens/map_screen.hpp"
 #include "screens/map_view.hpp"
@@ -27,6 +29,19 @@ class MapScreenNotices final : public PlayerNotices {
     void ThingFreed(Thing* thing) override { UpdateSelectionPanel(thing, 1); }
     void CentreView(int32_t map_x, int32_t map_y) override { CentreViewOn(map_x, map_y); }
     uint8_t HeldShiftKeys() override { return platform::ShiftFlags(); }
+    void LandmarkFound(int index, int tile_x, int tile_y) override {
+        ShowDiscoveryDialog(index, tile_x, tile_y);
+    }
+    void NoPath(Thing* unit) override {
+        if (unit != nullptr) ShowNoPathNotice(unit->GetId());
+    }
+    void VillageEncounter(Thing* unit, int32_t village_id) override {
+        if (unit != nullptr) ShowVillageEncounter(unit->GetId(), village_id);
+    }
+    bool AdvisorMessage(int message) override { return BuildAdvisorWindow(message); }
+    // A computer player's turn is shown on the map (screen state 4); on the
+    // battle screen (5) the advisor still speaks.
+    bool ShowsComputerTurn() override { return GetFrameHooks().ScreenState() == 4; }
 };
 
 MapScreenNotices g_notices;
