@@ -22,9 +22,10 @@ void SetRevealHook(RevealHook hook) {
     g_reveal_hook = hook;
 }
 
-int GameData::RequestAttack(int mode, std::string* reason, int player, int plan,
-                            int32_t attacker, int32_t target) {
-    if (g_attack_hook != nullptr) return g_attack_hook(mode, reason, player, plan, attacker, target);
+int GameData::RequestAttack(int mode, std::string* reason, int player, int plan, int32_t attacker,
+                            int32_t target) {
+    if (g_attack_hook != nullptr)
+        return g_attack_hook(mode, reason, player, plan, attacker, target);
     if (mode == 1 && reason != nullptr) *reason = GetString(StringKey("MCa0"));
     return 1;
 }

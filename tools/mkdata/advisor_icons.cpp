@@ -58,7 +58,8 @@ IndexedImage Ship() {
         const int top = 60 - (x < 26 ? (26 - x) / 2 : 0) - (x > 66 ? (x - 66) / 2 : 0);
         const int bottom = 68 - std::abs(x - 46) / 6;
         for (int y = top; y <= bottom; ++y)
-            image.Set(x, y, static_cast<uint8_t>(ramp::kWood.At(y == top + 3 ? 3 : 9 - (y - top) / 2)));
+            image.Set(x, y,
+                      static_cast<uint8_t>(ramp::kWood.At(y == top + 3 ? 3 : 9 - (y - top) / 2)));
     }
     // Masts and sails.
     for (int mast : {34, 52}) {
@@ -68,7 +69,8 @@ IndexedImage Ship() {
             const int bulge = 3 + (y - 22) * (54 - y) / 70;
             for (int x = mast - 10 - bulge / 2; x <= mast + 10 + bulge / 2; ++x)
                 if (x != mast)
-                    image.Set(x, y, static_cast<uint8_t>(ramp::kSnow.At(7 - std::abs(x - mast) / 5)));
+                    image.Set(x, y,
+                              static_cast<uint8_t>(ramp::kSnow.At(7 - std::abs(x - mast) / 5)));
         }
     }
     // A pennant on the main mast.
@@ -96,14 +98,16 @@ IndexedImage Colony() {
     // Distant hills and a forest edge.
     for (int x = 0; x < kW; ++x) {
         const int hill = 40 + static_cast<int>(4 * std::sin(x / 9.0));
-        for (int y = hill; y < 46; ++y) image.Set(x, y, static_cast<uint8_t>(ramp::kForest.At(5)));
+        for (int y = hill; y < 46; ++y)
+            image.Set(x, y, static_cast<uint8_t>(ramp::kForest.At(5)));
     }
     House(image, 14, 52, 20, 14, 8);
     House(image, 52, 50, 24, 16, 9);
     House(image, 36, 62, 16, 12, 7);
     // A church tower.
     for (int y = 28; y < 52; ++y)
-        for (int x = 40; x < 48; ++x) image.Set(x, y, static_cast<uint8_t>(ramp::kRock.At(11)));
+        for (int x = 40; x < 48; ++x)
+            image.Set(x, y, static_cast<uint8_t>(ramp::kRock.At(11)));
     for (int i = 0; i < 8; ++i)
         for (int x = 40 + i / 2; x < 48 - i / 2; ++x)
             image.Set(x, 27 - i, static_cast<uint8_t>(ramp::kRed.At(7)));
@@ -132,7 +136,8 @@ IndexedImage Laurel() {
     for (int y = 34; y < 56; ++y)
         for (int x = 28; x < 62; ++x) {
             const bool point = y >= 34 + std::abs(((x - 28) % 11) - 5) * 2;
-            if (y > 46 || point) image.Set(x, y, static_cast<uint8_t>(ramp::kGold.At(15 - (y - 34) / 3)));
+            if (y > 46 || point)
+                image.Set(x, y, static_cast<uint8_t>(ramp::kGold.At(15 - (y - 34) / 3)));
         }
     Disc(image, 45, 50, 3, ramp::kRed, 12);
     Disc(image, 34, 51, 2, ramp::kBlue, 7);
@@ -150,13 +155,15 @@ IndexedImage Banner() {
             image.Set(x, y, static_cast<uint8_t>(ramp::kGrass.At(12 - (y - top) / 4)));
     }
     for (int y = 12; y < 54; ++y)
-        for (int x = 44; x < 47; ++x) image.Set(x, y, static_cast<uint8_t>(ramp::kWood.At(6 + x - 44)));
+        for (int x = 44; x < 47; ++x)
+            image.Set(x, y, static_cast<uint8_t>(ramp::kWood.At(6 + x - 44)));
     Disc(image, 45, 11, 2, ramp::kGold, 14);
     for (int x = 47; x < 78; ++x) {
         const int wave = static_cast<int>(3 * std::sin((x - 47) / 5.0));
         for (int y = 15 + wave; y < 35 + wave; ++y)
-            image.Set(x, y, static_cast<uint8_t>((y - wave - 15) / 7 == 1 ? ramp::kSnow.At(7)
-                                                                         : ramp::kRed.At(9 + wave)));
+            image.Set(x, y,
+                      static_cast<uint8_t>((y - wave - 15) / 7 == 1 ? ramp::kSnow.At(7)
+                                                                    : ramp::kRed.At(9 + wave)));
     }
     Frame(image);
     return image;

@@ -40,13 +40,12 @@ struct Hint {
     int message;
     const char* key;
 };
-constexpr Hint kHints[] = {{4, "AP1d"},   {5, "AP33"},   {6, "AP1e"},   {11, "AP28"},
-                           {12, "AP32"},  {13, "AP30"},  {14, "AP32"},  {15, "AP32"},
-                           {16, "AP2d"},  {17, "AP2a"},  {19, "AP2b"},  {20, "AP31"},
-                           {21, "AP2c"},  {23, "AP20"},  {36, "AP29"},  {43, "AP2e"},
-                           {44, "AP2e"},  {45, "AP2e"},  {48, "AP2f"},  {82, "AP1f"},
-                           {137, "AP23"}, {140, "AP26"}, {143, "AP25"}, {145, "AP27"},
-                           {146, "AP21"}, {147, "AP22"}, {148, "AP24"}};
+constexpr Hint kHints[] = {
+    {4, "AP1d"},   {5, "AP33"},   {6, "AP1e"},   {11, "AP28"},  {12, "AP32"},  {13, "AP30"},
+    {14, "AP32"},  {15, "AP32"},  {16, "AP2d"},  {17, "AP2a"},  {19, "AP2b"},  {20, "AP31"},
+    {21, "AP2c"},  {23, "AP20"},  {36, "AP29"},  {43, "AP2e"},  {44, "AP2e"},  {45, "AP2e"},
+    {48, "AP2f"},  {82, "AP1f"},  {137, "AP23"}, {140, "AP26"}, {143, "AP25"}, {145, "AP27"},
+    {146, "AP21"}, {147, "AP22"}, {148, "AP24"}};
 
 bool In(int n, int lo, int hi) {
     return n >= lo && n <= hi;
@@ -104,8 +103,8 @@ void CommonEnding(Window* w, int n, int y, int hint_gap) {
     const char* hint = AdvisorHintKey(n);
     if (hint != nullptr && In(n, 0, 421) && !TestAdvisorFlag(n) && TestAdvisorFlag(0)) {
         if (n == 6) CountAnomaly();
-        Label* label = Text(w, TextOf(hint), 131, kColourTitle, 8, y + hint_gap - 5,
-                            kDialogWidth - 12);
+        Label* label =
+            Text(w, TextOf(hint), 131, kColourTitle, 8, y + hint_gap - 5, kDialogWidth - 12);
         y = Below(label, 3);
     }
     y += 5;
@@ -197,8 +196,8 @@ bool Welcome(int n) {
     const WideRow& row = kRows[n - 149];
     Window* w = PlainWindow(20, 30, 600, 420, true, nullptr);
     if (w == nullptr) return false;
-    Label* t = Text(w, TextOf(n == 149 ? "AP0e" : "AP14"), 46, kColourText, row.x, row.y,
-                    600 - row.x);
+    Label* t =
+        Text(w, TextOf(n == 149 ? "AP0e" : "AP14"), 46, kColourText, row.x, row.y, 600 - row.x);
     NewIcon(w, row.icon_x, 200, IconSprite(row.group));
     Label* h = Text(w, Headline(n), 46, kColourText, row.x, Below(t, 18), 600 - row.x);
     Text(w, Body(n), 131, kColourText, row.body_x, Below(h, 20), row.body_width);
@@ -291,14 +290,15 @@ AdvisorLayout AdvisorLayoutOf(int n) {
     if (In(n, 149, 151)) return AdvisorLayout::kWelcome;
     if (n == 152) return AdvisorLayout::kMarch;
     if (In(n, 153, 155)) return AdvisorLayout::kVictory;
-    if (n == 156 || n == 411 || n == 413 || n == 415 || n == 417) return AdvisorLayout::kFinalVictory;
+    if (n == 156 || n == 411 || n == 413 || n == 415 || n == 417)
+        return AdvisorLayout::kFinalVictory;
     if (n == 162 || n == 163) return AdvisorLayout::kTutorialStep;
     if (n == 164 || n == 412 || n == 414 || n == 416 || n == 418 || n == 421)
         return AdvisorLayout::kClosing;
     const bool standard = n == 0 || In(n, 2, 3) || In(n, 5, 7) || In(n, 9, 16) || In(n, 18, 32) ||
                           In(n, 35, 63) || In(n, 65, 107) || n == 122 || In(n, 124, 134) ||
-                          n == 137 || n == 140 || n == 143 || In(n, 145, 148) ||
-                          In(n, 157, 161) || In(n, 165, 171) || In(n, 174, 410);
+                          n == 137 || n == 140 || n == 143 || In(n, 145, 148) || In(n, 157, 161) ||
+                          In(n, 165, 171) || In(n, 174, 410);
     return standard ? AdvisorLayout::kStandard : AdvisorLayout::kMissing;
 }
 
@@ -314,21 +314,31 @@ bool BuildAdvisorWindow(int n) {
         case AdvisorLayout::kStandard:
             if (n == 0) return Standard(0, TextOf("AP05"), TextOf("AP1c"), nullptr);
             return Standard(n, Headline(n), Body(n), nullptr);
-        case AdvisorLayout::kFirstReport: return FirstReport();
+        case AdvisorLayout::kFirstReport:
+            return FirstReport();
         case AdvisorLayout::kFanfare: {
             const bool made = Standard(17, Headline(17), Body(17), OnVictoryWindowClosed);
             if (made) SetAmbientLoop(kVictoryLoop, 1);
             return made;
         }
-        case AdvisorLayout::kCloseHelp: return CloseHelp();
-        case AdvisorLayout::kIdleHint: return IdleHint(n);
-        case AdvisorLayout::kWelcome: return Welcome(n);
-        case AdvisorLayout::kMarch: return March();
-        case AdvisorLayout::kVictory: return Victory(n);
-        case AdvisorLayout::kFinalVictory: return FinalVictory(n);
-        case AdvisorLayout::kTutorialStep: return TutorialStep(n);
-        case AdvisorLayout::kClosing: return Closing(n);
-        case AdvisorLayout::kMissing: return Missing(n);
+        case AdvisorLayout::kCloseHelp:
+            return CloseHelp();
+        case AdvisorLayout::kIdleHint:
+            return IdleHint(n);
+        case AdvisorLayout::kWelcome:
+            return Welcome(n);
+        case AdvisorLayout::kMarch:
+            return March();
+        case AdvisorLayout::kVictory:
+            return Victory(n);
+        case AdvisorLayout::kFinalVictory:
+            return FinalVictory(n);
+        case AdvisorLayout::kTutorialStep:
+            return TutorialStep(n);
+        case AdvisorLayout::kClosing:
+            return Closing(n);
+        case AdvisorLayout::kMissing:
+            return Missing(n);
     }
     return false;
 }

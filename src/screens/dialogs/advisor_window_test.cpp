@@ -55,19 +55,19 @@ TEST_F(AdvisorWindowTest, LayoutKindPerMessageNumber) {
         AdvisorLayout layout;
     };
     const Case cases[] = {
-        {0, AdvisorLayout::kStandard},      {2, AdvisorLayout::kStandard},
-        {4, AdvisorLayout::kFirstReport},   {8, AdvisorLayout::kMissing},
-        {17, AdvisorLayout::kFanfare},      {33, AdvisorLayout::kMissing},
-        {64, AdvisorLayout::kCloseHelp},    {108, AdvisorLayout::kIdleHint},
-        {121, AdvisorLayout::kIdleHint},    {123, AdvisorLayout::kMissing},
-        {135, AdvisorLayout::kMissing},     {137, AdvisorLayout::kStandard},
-        {149, AdvisorLayout::kWelcome},     {152, AdvisorLayout::kMarch},
-        {155, AdvisorLayout::kVictory},     {156, AdvisorLayout::kFinalVictory},
+        {0, AdvisorLayout::kStandard},       {2, AdvisorLayout::kStandard},
+        {4, AdvisorLayout::kFirstReport},    {8, AdvisorLayout::kMissing},
+        {17, AdvisorLayout::kFanfare},       {33, AdvisorLayout::kMissing},
+        {64, AdvisorLayout::kCloseHelp},     {108, AdvisorLayout::kIdleHint},
+        {121, AdvisorLayout::kIdleHint},     {123, AdvisorLayout::kMissing},
+        {135, AdvisorLayout::kMissing},      {137, AdvisorLayout::kStandard},
+        {149, AdvisorLayout::kWelcome},      {152, AdvisorLayout::kMarch},
+        {155, AdvisorLayout::kVictory},      {156, AdvisorLayout::kFinalVictory},
         {162, AdvisorLayout::kTutorialStep}, {164, AdvisorLayout::kClosing},
-        {172, AdvisorLayout::kIdleHint},    {174, AdvisorLayout::kStandard},
-        {410, AdvisorLayout::kStandard},    {411, AdvisorLayout::kFinalVictory},
-        {412, AdvisorLayout::kClosing},     {419, AdvisorLayout::kMissing},
-        {421, AdvisorLayout::kClosing},     {422, AdvisorLayout::kMissing},
+        {172, AdvisorLayout::kIdleHint},     {174, AdvisorLayout::kStandard},
+        {410, AdvisorLayout::kStandard},     {411, AdvisorLayout::kFinalVictory},
+        {412, AdvisorLayout::kClosing},      {419, AdvisorLayout::kMissing},
+        {421, AdvisorLayout::kClosing},      {422, AdvisorLayout::kMissing},
         {-1, AdvisorLayout::kMissing},
     };
     for (const Case& c : cases)

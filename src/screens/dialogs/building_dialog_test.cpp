@@ -57,8 +57,7 @@ TEST_F(BuildingDialogTest, CancelConstructionRefundsWhatTheBuildTookAndRemovesIt
         game->RequestBuilding(2, &reason, kLocal, colony->GetId(), kFarm, PackTile(22, 20), 1);
     ASSERT_GE(farm_id, 0) << reason;
     ASSERT_NE(LookupThing(farm_id), nullptr);
-    EXPECT_NE(store->amounts[kWoods] + store->amounts[kGold],
-              before[kWoods] + before[kGold]);
+    EXPECT_NE(store->amounts[kWoods] + store->amounts[kGold], before[kWoods] + before[kGold]);
     OpenBuildingDialog(farm_id);
     Button* cancel = ButtonIn(FindBuildingDialog(), kCancelConstructionId);
     ASSERT_NE(cancel, nullptr);

@@ -55,7 +55,8 @@ class DialogLayoutTest : public DialogsTest {
             if (dynamic_cast<Window*>(e) != nullptr) continue;
             auto* label = dynamic_cast<Label*>(e);
             if (label == nullptr) {
-                CheckLabels(e, w, what, AddPoints(offset, MakePoint(e->GetRect().x0, e->GetRect().y0)));
+                CheckLabels(e, w, what,
+                            AddPoints(offset, MakePoint(e->GetRect().x0, e->GetRect().y0)));
                 continue;
             }
             const std::string text = label->Text();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/building.hpp"
+#include "objects/building_placement.hpp"
 #include "objects/command_queue.hpp"
 #include "objects/explored_area.hpp"
 #include "objects/game_data.hpp"
@@ -18,7 +19,6 @@
 #include "objects/tile_map.hpp"
 #include "rules/game_header.hpp"
 #include "rules/players.hpp"
-#include "objects/building_placement.hpp"
 #include "screens/dialogs/colony_panel.hpp"
 #include "screens/dialogs/dialog_common.hpp"
 #include "screens/dialogs/founding_dialog.hpp"
@@ -64,8 +64,7 @@ class DialogsTest : public ScreensGameTest {
     }
 
     template <class T>
-    T* MakeAt(uint8_t kind, uint8_t owner, int tile_x, int tile_y,
-              int32_t container = kNoThing) {
+    T* MakeAt(uint8_t kind, uint8_t owner, int tile_x, int tile_y, int32_t container = kNoThing) {
         T* thing = Make<T>(kind, owner, container);
         if (thing != nullptr) {
             thing->x = (tile_x * kTileUnits + 64) * 65536;

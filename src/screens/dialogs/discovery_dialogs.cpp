@@ -34,11 +34,17 @@ int g_found_y = 0;
 NameList ListOfType(int type, bool* known) {
     *known = true;
     switch (type) {
-        case 1: return NameList::kMountainRange;
-        case 2: return NameList::kPeak;
-        case 3: return NameList::kRegion;
-        case 4: return NameList::kRiver;
-        default: *known = false; return NameList::kPeak;
+        case 1:
+            return NameList::kMountainRange;
+        case 2:
+            return NameList::kPeak;
+        case 3:
+            return NameList::kRegion;
+        case 4:
+            return NameList::kRiver;
+        default:
+            *known = false;
+            return NameList::kPeak;
     }
 }
 
@@ -85,8 +91,8 @@ void ShowDiscoveryDialog(int index, int tile_x, int tile_y) {
     const NameList list = ListOfType(landmark->type, &known);
     const int local = LocalPlayer();
     if (known && local >= 0) PickListNameWith(GetSideRandom(), list, &name, local);
-    EditField* field =
-        NewEditField(w, name.c_str(), 3, kColourText, kThingNameLength - 1, 10, 95, 130, nullptr, 0);
+    EditField* field = NewEditField(w, name.c_str(), 3, kColourText, kThingNameLength - 1, 10, 95,
+                                    130, nullptr, 0);
     if (field != nullptr) {
         field->SetId(kDiscoveryNameFieldId);
         field->SetHelpId(161);
@@ -122,7 +128,8 @@ int NameLandmarkPressed(Button* button, int32_t index) {
     auto* field = dynamic_cast<EditField*>(w->FindById(kDiscoveryNameFieldId));
     if (field != nullptr && field->Text()[0] == '\0') return 0;
     if (field == nullptr) CountAnomaly();
-    data->SendNameLandmarkCommand(local, 0, index, field != nullptr ? field->Text() : TextOf("MC01"));
+    data->SendNameLandmarkCommand(local, 0, index,
+                                  field != nullptr ? field->Text() : TextOf("MC01"));
     w->RequestClose();
     return 0;
 }
@@ -164,7 +171,8 @@ void ShowVillageEncounter(int32_t unit_id, int32_t village_id) {
             back->SetHint(TextOf("MC15"));
             back->SetHelpId(168);
         }
-        Button* attack = NewTextButton(w, TextOf("MC14"), 190, row, 60, AttackChoicePressed, kPlanRaid);
+        Button* attack =
+            NewTextButton(w, TextOf("MC14"), 190, row, 60, AttackChoicePressed, kPlanRaid);
         if (attack != nullptr) {
             attack->SetId(kEncounterAttackId);
             attack->SetHelpId(167);
@@ -191,7 +199,8 @@ void ShowVillageEncounter(int32_t unit_id, int32_t village_id) {
             ok->SetHelpId(169);
         }
     }
-    Button* show = NewTextButton(w, TextOf("MC20"), 55, row + 25, 150, CentreOnThingButton, unit_id);
+    Button* show =
+        NewTextButton(w, TextOf("MC20"), 55, row + 25, 150, CentreOnThingButton, unit_id);
     if (show != nullptr) {
         show->SetHint(TextOf("MC21"));
         show->SetHelpId(171);

@@ -196,8 +196,8 @@ TEST_F(EncounterTest, LeaderBudgetsAndSpinLimits) {
         int points, army, command, fourth, steadiness;
         int max_army, max_command, max_fourth, max_steadiness;
     };
-    const Case cases[] = {{10, 5, 3, 0, 0, 10, 5, 3, 5}, {0, 8, 4, 0, 0, 8, 4, 0, 0},
-                          {7, 2, 3, 1, 1, 5, 4, 3, 4}};
+    const Case cases[] = {
+        {10, 5, 3, 0, 0, 10, 5, 3, 5}, {0, 8, 4, 0, 0, 8, 4, 0, 0}, {7, 2, 3, 1, 1, 5, 4, 3, 4}};
     for (const Case& c : cases) {
         CloseAllWindows();
         Unit* leader = MakeUnit(kUnitClassLeader, kLocal, 10, 10);
@@ -213,7 +213,8 @@ TEST_F(EncounterTest, LeaderBudgetsAndSpinLimits) {
         EXPECT_EQ(LeaderPointsRemaining(), c.points);
     }
     // Spending on command lowers every other limit.
-    auto* command = dynamic_cast<SpinBox*>(FindWindow(kLeaderDialogId)->FindById(kLeaderSkillFirstId + 1));
+    auto* command =
+        dynamic_cast<SpinBox*>(FindWindow(kLeaderDialogId)->FindById(kLeaderSkillFirstId + 1));
     command->SetValue(command->Value() + 1);
     EXPECT_EQ(LeaderPointsRemaining(), 2);
     auto* army = dynamic_cast<SpinBox*>(FindWindow(kLeaderDialogId)->FindById(kLeaderSkillFirstId));

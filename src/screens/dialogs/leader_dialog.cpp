@@ -68,7 +68,8 @@ void SetRemainingLabel(Window* dialog, int remaining) {
 void OpenLeaderDialog(int32_t leader_id) {
     if (leader_id == kNoThing) {
         Building* building = AsBuilding(ThingOfKind(PanelBuildingId(), kKindBuilding));
-        Colony* colony = building != nullptr ? AsColony(LookupThing(building->containerId)) : nullptr;
+        Colony* colony =
+            building != nullptr ? AsColony(LookupThing(building->containerId)) : nullptr;
         if (building == nullptr || colony == nullptr || colony->owner != LocalPlayer()) {
             CountAnomaly();
             return;

@@ -37,14 +37,17 @@ TEST_F(UnitDialogTest, RightClickHelpNumbersByOwnerKindClassAndType) {
         int message;
     };
     const Case cases[] = {
-        {kKindUnit, kLocal, 0, 11},   {kKindUnit, kLocal, 1, 13},   {kKindUnit, kLocal, 2, 15},
-        {kKindUnit, kLocal, 3, 14},   {kKindUnit, kLocal, 5, 14},   {kKindUnit, kLocal, 6, 12},
-        {kKindUnit, 2, 2, 326},       {kKindBuilding, 2, 1, 325},   {kKindBuilding, 10, 1, 158},
-        {kKindBuilding, kLocal, 0, 23}, {kKindBuilding, kLocal, 1, 27}, {kKindBuilding, kLocal, 2, 24},
-        {kKindBuilding, kLocal, 3, 25}, {kKindBuilding, kLocal, 4, 25}, {kKindBuilding, kLocal, 5, 26},
-        {kKindBuilding, kLocal, 6, 30}, {kKindBuilding, kLocal, 7, 31}, {kKindBuilding, kLocal, 8, 28},
-        {kKindBuilding, kLocal, 9, 29}, {kKindBuilding, kLocal, 10, 32}, {kKindBuilding, kLocal, 11, 18},
-        {kKindColony, kLocal, 0, -1},
+        {kKindUnit, kLocal, 0, 11},      {kKindUnit, kLocal, 1, 13},
+        {kKindUnit, kLocal, 2, 15},      {kKindUnit, kLocal, 3, 14},
+        {kKindUnit, kLocal, 5, 14},      {kKindUnit, kLocal, 6, 12},
+        {kKindUnit, 2, 2, 326},          {kKindBuilding, 2, 1, 325},
+        {kKindBuilding, 10, 1, 158},     {kKindBuilding, kLocal, 0, 23},
+        {kKindBuilding, kLocal, 1, 27},  {kKindBuilding, kLocal, 2, 24},
+        {kKindBuilding, kLocal, 3, 25},  {kKindBuilding, kLocal, 4, 25},
+        {kKindBuilding, kLocal, 5, 26},  {kKindBuilding, kLocal, 6, 30},
+        {kKindBuilding, kLocal, 7, 31},  {kKindBuilding, kLocal, 8, 28},
+        {kKindBuilding, kLocal, 9, 29},  {kKindBuilding, kLocal, 10, 32},
+        {kKindBuilding, kLocal, 11, 18}, {kKindColony, kLocal, 0, -1},
     };
     for (const Case& c : cases) {
         int32_t id = -1;
