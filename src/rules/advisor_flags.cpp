@@ -103,8 +103,16 @@ void ShowAdvisorMessage(int message) {
     int32_t& force = AdvisorOverride();
     // The force flag serves one request: a request that shows nothing
     // clears it too, so it cannot force the next unrelated message.
-    if (message == 1 || !IsFlag(message)) {
+    if (message == 1) {
         CountAnomaly();
+        force = 0;
+        return;
+    }
+    if (!IsFlag(message)) {
+        // A number without a message: the missing-message window says so;
+        // nothing is marked.
+        CountAnomaly();
+        Notices().AdvisorMessage(message);
         force = 0;
         return;
     }

@@ -126,6 +126,18 @@ TEST_F(AdvisorWindowTest, TheForceFlagServesOneRequestEvenWhenNothingShows) {
     EXPECT_FALSE(TestAdvisorFlag(64));
 }
 
+TEST_F(AdvisorWindowTest, ANumberWithoutAMessageShowsTheMissingMessageWindow) {
+    const uint32_t anomalies = AnomalyCount;
+    AdvisorOverride() = 1;
+    ShowAdvisorMessage(500);
+    EXPECT_GT(AnomalyCount, anomalies);
+    EXPECT_NE(FindAdvisorWindow(), nullptr);
+    EXPECT_EQ(AdvisorOverride(), 0);
+    CloseAdvisor();
+    ShowAdvisorMessage(1);  // never shows anything
+    EXPECT_EQ(FindAdvisorWindow(), nullptr);
+}
+
 TEST_F(AdvisorWindowTest, CtrlAltShiftOrAnotherGameTypeSwitchTheAdvisorOff) {
     notices_.keys = 0x0D;  // Ctrl, Alt, a Shift key
     ShowAdvisorMessage(19);

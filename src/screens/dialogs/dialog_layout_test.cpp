@@ -134,6 +134,11 @@ TEST_F(DialogLayoutTest, EveryDialogInEveryLanguage) {
                  AdvisorOverride() = 1;
                  BuildAdvisorWindow(17);
              }},
+            {"welcome",
+             [&] {
+                 AdvisorOverride() = 1;
+                 BuildAdvisorWindow(149);
+             }},
             {"discovery", [&] { ShowDiscoveryDialog(0, 12, 13); }},
             {"nopath", [&] { ShowNoPathNotice(soldier->GetId()); }},
             {"encounter", [&] { ShowVillageEncounter(soldier->GetId(), village->GetId()); }},
