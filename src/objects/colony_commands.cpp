@@ -635,6 +635,36 @@ int AbandonColony(int32_t colony_id) {
     return 2;
 }
 
+int CancelQueuedConstruction(int32_t building_id) {
+    Building* building = AsBuilding(LookupThing(building_id));
+    if (building == nullptr || building->level != 0) {
+        CountAnomaly();
+        return -1;
+    }
+    uint8_t* build = FindQueuedCommand(kCommandBuild, kBuildBuildingIdOffset, building_id);
+    if (build == nullptr) {
+        CountAnomaly();
+        return -1;
+    }
+    const int player = GetCommandPlayer(build);
+    const int type = building->buildingType;
+    DeleteCommand(build);
+    // The command's mode-1 run paid the level-1 cost and added the level-1
+    // labor figures; both go back.
+    if (Colony* colony = AsColony(LookupThing(building->containerId))) {
+        AddBuildingCosts(colony->GetStore(), player, type, 1, 1);
+        colony->laborCapacityTotal = SaturatingAdd(
+            colony->laborCapacityTotal, -int64_t{GetBuildingTypeLaborCapacity(player, type, 1)});
+        colony->laborDemandTotal = SaturatingAdd(
+            colony->laborDemandTotal, -int64_t{GetBuildingTypeLaborDemand(player, type, 1)});
+    } else {
+        CountAnomaly();
+    }
+    InvalidateBuildingDisplays();
+    building->Destroy();
+    return 0;
+}
+
 // --- requests and senders ---
 
 namespace {

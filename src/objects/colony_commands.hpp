@@ -74,6 +74,14 @@ constexpr int kMaxNativeBuildingLevel = 2;
 // missing, what was undone before staying undone.
 int AbandonColony(int32_t colony_id);
 
+// Withdraws the construction of a building placed this turn: its queued
+// command 2 is deleted and what that command's mode-1 run did is undone
+// (the type's level-1 cost back in the colony's store, the level-1 labor
+// figures taken off the colony, the footprint freed, the building
+// destroyed). 0 when withdrawn; -1 (counted) when the id is no building
+// under construction or it has no queued command 2.
+int CancelQueuedConstruction(int32_t building_id);
+
 // Appends command 11 built from the store (owner, container, position,
 // amounts held to 0..65535). 0, or -1 when the id is not a commodity store
 // or the append failed.

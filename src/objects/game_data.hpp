@@ -248,6 +248,15 @@ class GameData {
     // of range, or the append failed).
     int SendTrainingStateCommand(int player, int32_t building_id, const TrainingState& state);
 
+    // --- attacks (battle/attack_requests.cpp) ---
+    // An attack of attacker on target with plan 1 (capture) or 2 (raid).
+    // Mode 1 checks: 0 allowed, else 1 with the refusal in reason (may be
+    // null); mode 2 issues the attack command.
+    int RequestAttack(int mode, std::string* reason, int player, int plan, int32_t attacker,
+                      int32_t target);
+    // Shows the thing (and its land) to the player. 0, or 1 when not done.
+    int SendRevealCommand(int player, int32_t thing_id);
+
     // --- game header and settings (rules/game_header.cpp) ---
     // Takes the record's name (its first 31 bytes), drops one trailing '.',
     // and stores it when at most 30 characters (else counted, unchanged).

@@ -38,8 +38,14 @@ class PlayerNotices {
     virtual void NoPath(Thing*) {}
     // A unit stepped next to a native village and was stopped by it.
     virtual void VillageEncounter(Thing*, int32_t) {}
-    // The advisor shows message number message (its rules already passed).
-    virtual void AdvisorMessage(int) {}
+    // The advisor shows message number message (its rules already passed;
+    // the message is marked shown afterwards, so the window can tell its
+    // first showing). False when no window could be made: the message then
+    // stays unmarked.
+    virtual bool AdvisorMessage(int) { return true; }
+    // True while the screen shows a computer player's turn anywhere but on
+    // the battle screen: the advisor then shows nothing.
+    virtual bool ShowsComputerTurn() { return false; }
     // The view should centre on a map position.
     virtual void CentreView(int32_t, int32_t) {}
     // The computer players' turns begin: the newspaper shows its title page

@@ -28,7 +28,10 @@ class RecordingNotices final : public PlayerNotices {
         lastNoPathUnit = IdOf(unit);
     }
     void LandmarkFound(int index, int, int) override { landmarks.push_back(index); }
-    void AdvisorMessage(int message) override { advisorMessages.push_back(message); }
+    bool AdvisorMessage(int message) override {
+        advisorMessages.push_back(message);
+        return true;
+    }
 
     int nextUnitChecks = 0;
     int villageEncounters = 0;

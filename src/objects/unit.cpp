@@ -1057,12 +1057,15 @@ int Unit::ExecuteOrders(int budget) {
 namespace {
 
 // A unit that steps next to a native village is stopped by it: it stays
-// where it stands, loses 1,000 moves and waits, and the player is told.
+// where it stands, loses 1,000 moves and waits, the village is shown to its
+// owner, and the player is told (with or without a screen, the same).
 void StopAtVillage(Unit* unit, int32_t village_id) {
     unit->destX = static_cast<int16_t>(unit->MapX());
     unit->destY = static_cast<int16_t>(unit->MapY());
     unit->movesLeft = std::max<int32_t>(0, unit->movesLeft - 1000);
     unit->SetMovingFor(10, 0);
+    if (GameData* data = GetGameData()) data->SendRevealCommand(unit->owner, village_id);
+    Notices().NextUnitCheck();
     Notices().VillageEncounter(unit, village_id);
 }
 

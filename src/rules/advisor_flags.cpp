@@ -88,24 +88,50 @@ void ClearAdvisorFlags() {
     GetTutorialState() = TutorialState{};
 }
 
+// Ctrl, Alt and a Shift key held together switch the advisor off until the
+// next turn.
+bool AdvisorOffKeysHeld() {
+    const uint8_t keys = Notices().HeldShiftKeys();
+    return (keys & 0x08) != 0 && (keys & 0x04) != 0 && (keys & 0x03) != 0;
+}
+
 void ShowAdvisorMessage(int message) {
     g_asked.push_back(message);
     // Outside the tutorial the advisor is off; only forced requests show.
-    if (GetGameSettings().game_type != kGameTypeTutorial) SetAdvisorFlag(0, false);
-    if (message == 1 || !IsFlag(message)) {
+    if (GetGameSettings().game_type != kGameTypeTutorial || AdvisorOffKeysHeld())
+        SetAdvisorFlag(0, false);
+    int32_t& force = AdvisorOverride();
+    // The force flag serves one request: a request that shows nothing
+    // clears it too, so it cannot force the next unrelated message.
+    if (message == 1) {
         CountAnomaly();
+        force = 0;
         return;
     }
-    int32_t& force = AdvisorOverride();
+    if (!IsFlag(message)) {
+        // A number without a message: the missing-message window says so;
+        // nothing is marked.
+        CountAnomaly();
+        Notices().AdvisorMessage(message);
+        force = 0;
+        return;
+    }
+    if (IsComputerPlayer(FlagsPlayer()) && Notices().ShowsComputerTurn()) {
+        force = 0;
+        return;
+    }
     if (force == 0 && (TestAdvisorFlag(message) || !TestAdvisorFlag(0))) return;
     // The victory windows are not shown on a forced request.
     if (message >= 153 && message <= 155 && force != 0) {
         force = 0;
         return;
     }
+    if (!Notices().AdvisorMessage(message)) {
+        force = 0;
+        return;
+    }
     if (message != 64) SetAdvisorFlag(message, true);
     if (!KeepsForceFlag(message)) force = 0;
-    Notices().AdvisorMessage(message);
 }
 
 const int* GetShownAdvisorMessages(int* count) {

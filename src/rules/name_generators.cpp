@@ -112,7 +112,11 @@ std::string GetNameText(int group, int index) {
 }
 
 int PickListName(NameList list, std::string* buffer, int player) {
-    if (buffer == nullptr) {
+    return PickListNameWith(GetGameRandom(), list, buffer, player);
+}
+
+int PickListNameWith(RandomState* random, NameList list, std::string* buffer, int player) {
+    if (buffer == nullptr || random == nullptr) {
         CountAnomaly();
         return -1;
     }
@@ -127,7 +131,7 @@ int PickListName(NameList list, std::string* buffer, int player) {
     }
     std::string name;
     for (int draw = 0; draw < kMaxNameDraws; ++draw) {
-        const uint32_t value = NextRandom(GetGameRandom());
+        const uint32_t value = NextRandom(random);
         name = GetNameText(group, static_cast<int>(value % static_cast<uint32_t>(size)));
         if (!IsNameTaken(name.c_str())) {
             *buffer = name;

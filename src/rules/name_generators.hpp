@@ -14,6 +14,8 @@
 
 namespace vantor {
 
+struct RandomState;
+
 // The draws a generator makes before it gives up on finding a free name.
 constexpr int kMaxNameDraws = 20;
 // The longest name a generator writes (a thing's or landmark's name field,
@@ -51,6 +53,10 @@ int PickLeaderName(std::string* buffer, int player);
 int PickShipName(std::string* buffer, int player);
 // The same for any list.
 int PickListName(NameList list, std::string* buffer, int player);
+// The same drawn with the given generator: the dialogs that only propose a
+// name draw with the side generator (the name that counts travels in the
+// command), so proposing never moves the game's generator.
+int PickListNameWith(RandomState* random, NameList list, std::string* buffer, int player);
 
 // True when the name is used, compared exactly (case counts), by a colony
 // or native village, by a ship or a leader (the only units with their own

@@ -1,8 +1,13 @@
-// The model's notices, routed to the map screen's parts.
+// The model's notices, routed to the map screen's parts: the discovery,
+// no-path and encounter dialogs, the advisor's windows, the selection.
 #include "screens/map_screen_notices.hpp"
 
+#include "base/frame_hooks.hpp"
 #include "objects/player_notices.hpp"
+#include "objects/thing.hpp"
 #include "platform/events.hpp"
+#include "screens/dialogs/advisor_window.hpp"
+#include "screens/dialogs/discovery_dialogs.hpp"
 #include "screens/map_objects.hpp"
 #include "screens/map_screen.hpp"
 #include "screens/map_view.hpp"
@@ -27,6 +32,19 @@ class MapScreenNotices final : public PlayerNotices {
     uint8_t HeldShiftKeys() override { return platform::ShiftFlags(); }
     // While the computer players move, the paper shows its almanac page.
     void NewspaperTitlePage() override { ShowNewspaperFactPage(); }
+    void LandmarkFound(int index, int tile_x, int tile_y) override {
+        ShowDiscoveryDialog(index, tile_x, tile_y);
+    }
+    void NoPath(Thing* unit) override {
+        if (unit != nullptr) ShowNoPathNotice(unit->GetId());
+    }
+    void VillageEncounter(Thing* unit, int32_t village_id) override {
+        if (unit != nullptr) ShowVillageEncounter(unit->GetId(), village_id);
+    }
+    bool AdvisorMessage(int message) override { return BuildAdvisorWindow(message); }
+    // A computer player's turn is shown on the map (screen state 4); on the
+    // battle screen (5) the advisor still speaks.
+    bool ShowsComputerTurn() override { return GetFrameHooks().ScreenState() == 4; }
 };
 
 MapScreenNotices g_notices;

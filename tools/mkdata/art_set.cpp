@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "mkdata/advisor_icons.hpp"
 #include "mkdata/cursor_sprites.hpp"
 #include "mkdata/font_writer.hpp"
 #include "mkdata/iff_writer.hpp"
@@ -30,6 +31,7 @@ void AddSprites(std::vector<Member>& members, Diagnostics& diagnostics) {
     set.groups[0] = MakeCursorSprites();
     AddMapSprites(set, diagnostics);
     set.groups[kNewspaperGroup - 1] = MakeNewspaperSprites();
+    AddAdvisorIcons(set);
     for (size_t i = 0; i < set.groups[0].size(); ++i) {
         const IndexedImage& image = set.groups[0][i].image;
         if (image.Width() * image.Height() > kPointerPixelLimit) {

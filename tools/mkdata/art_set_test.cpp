@@ -156,6 +156,9 @@ TEST_F(ArtSet, SpriteBankHoldsGroupOne) {
         map_groups[kNativeUnitGroup + kLevelStep * level] = kUnitFamilies * kFramesPerFamily;
         map_groups[kAnimationGroup + kLevelStep * level] = 19;
     }
+    // The advisor's pictures: one each in groups 3 to 6.
+    for (int g = 3; g <= 6; ++g)
+        map_groups[g] = 1;
     for (int g = 2; g <= 172; ++g) {
         const uint32_t count = (LittleU32At(groups, 4 * (g + 1)) - LittleU32At(groups, 4 * g)) / 4;
         EXPECT_EQ(count, map_groups.count(g) != 0 ? map_groups[g] : 0u) << "group " << g;
