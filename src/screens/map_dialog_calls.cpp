@@ -1,18 +1,6 @@
-// Placeholders until the unit dialog's family provides these entries: the
-// keys and clicks that reach them do nothing yet.
+// The game-name field (the new-game screens will hold it) and the transfer
+// test (the network will answer it).
 #include "screens/map_dialog_calls.hpp"
-
-namespace vantor {
-
-void UnloadFirstSelectedUnit() {}
-
-void ExploreAllOfClass(int) {}
-
-void ShowHoverBox(int32_t) {}
-
-void ShowRightClickHelp(int32_t) {}
-
-}  // namespace vantor
 
 #include "base/guard.hpp"
 #include "rules/game_header.hpp"

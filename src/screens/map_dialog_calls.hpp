@@ -1,23 +1,8 @@
-// Entries of the unit dialog's family that the map screen calls and that
-// the dialogs do not declare yet: unloading, exploring a whole class, the
-// hover box and the right-click help.
+// What the map screen calls that has no home of its own yet: the game-name
+// field of the new-game screens and the transfer test of the network.
 #pragma once
 
 #include <cstdint>
-
-namespace vantor {
-
-// Unloads the first selected unit (the "D" key).
-void UnloadFirstSelectedUnit();
-// Every unit of the local player of the class starts exploring (F9 ships,
-// F10 class 1).
-void ExploreAllOfClass(int unit_class);
-// The hover box of a thing that is not the player's to command.
-void ShowHoverBox(int32_t thing_id);
-// The right-click help of a thing, shown even when it was shown before.
-void ShowRightClickHelp(int32_t thing_id);
-
-}  // namespace vantor
 
 namespace vantor {
 

@@ -208,7 +208,7 @@ void OpenThing(Thing* thing) {
         MapScreen().unit_dialog_id = thing->GetId();
         OpenUnitDialog(thing->GetId());
     } else {
-        ShowHoverBox(thing->GetId());
+        ShowThingHoverBox(thing->GetId());
     }
 }
 

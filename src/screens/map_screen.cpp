@@ -367,7 +367,7 @@ void CharacterKey(int key, int flags) {
             OpenBuildChoice();
             break;
         case 'D':
-            UnloadFirstSelectedUnit();
+            UnloadUnit(kNoThing);
             break;
         case 'E':
             GameMenu(nullptr, kMenuEndTurnAsk);

@@ -25,6 +25,7 @@
 #include "screens/dialogs/unit_dialog.hpp"
 #include "screens/map_objects.hpp"
 #include "screens/map_sound.hpp"
+#include "screens/thing_dialog.hpp"
 #include "screens/training_dialog.hpp"
 #include "ui/button.hpp"
 #include "ui/choice_button.hpp"

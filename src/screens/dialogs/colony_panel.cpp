@@ -29,7 +29,7 @@
 #include "screens/dialogs/founding_dialog.hpp"
 #include "screens/dialogs/leader_dialog.hpp"
 #include "screens/status_line.hpp"
-#include "screens/thing_tree_entry.hpp"
+#include "screens/thing_dialog.hpp"
 #include "screens/trade_windows.hpp"
 #include "ui/button.hpp"
 #include "ui/label.hpp"

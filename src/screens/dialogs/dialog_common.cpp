@@ -10,14 +10,13 @@
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "screens/map_objects.hpp"
+#include "screens/thing_dialog.hpp"
 #include "ui/button.hpp"
 #include "ui/label.hpp"
 #include "ui/window.hpp"
 
 namespace vantor {
 namespace {
-
-Window* g_thing_window = nullptr;
 
 uint32_t KeyOf(const char* key) {
     if (key == nullptr || std::strlen(key) != 4) return 0;
@@ -29,14 +28,11 @@ uint32_t KeyOf(const char* key) {
 
 }  // namespace
 
-Window** ThingWindowSlot() {
-    return &g_thing_window;
-}
-
 bool CloseThingWindow(int* x, int* y) {
-    Window* open = g_thing_window;
+    Window*& slot = *ThingWindowSlot();
+    Window* open = slot;
     if (open == nullptr || !open->IsAlive()) {
-        g_thing_window = nullptr;
+        slot = nullptr;
         return false;
     }
     if (x != nullptr) *x = open->GetRect().x0;
@@ -45,7 +41,7 @@ bool CloseThingWindow(int* x, int* y) {
     if (singleton != nullptr) {
         singleton->Close();
     } else {
-        g_thing_window = nullptr;
+        slot = nullptr;
         open->RequestClose();
     }
     return true;

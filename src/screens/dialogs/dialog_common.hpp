@@ -13,9 +13,8 @@ class Thing;
 class Unit;
 class Window;
 
-// The slot of the unit dialog, hover box and building dialog: opening one
-// closes the other.
-Window** ThingWindowSlot();
+// The slot of the unit dialog, hover box and building dialog (opening one
+// closes the other) is the map screen's ThingWindowSlot (thing_dialog.hpp).
 // Closes the window in the slot, if any; its position when it had one.
 bool CloseThingWindow(int* x, int* y);
 

@@ -24,6 +24,7 @@
 #include "screens/dialogs/founding_dialog.hpp"
 #include "screens/dialogs/unit_dialog.hpp"
 #include "screens/screens_test_support.hpp"
+#include "screens/thing_dialog.hpp"
 #include "ui/button.hpp"
 #include "ui/window.hpp"
 #include "ui/window_manager.hpp"

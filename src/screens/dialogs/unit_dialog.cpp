@@ -27,7 +27,7 @@
 #include "screens/dialogs/dialog_common.hpp"
 #include "screens/dialogs/founding_dialog.hpp"
 #include "screens/dialogs/leader_dialog.hpp"
-#include "screens/thing_tree_entry.hpp"
+#include "screens/thing_dialog.hpp"
 #include "ui/button.hpp"
 #include "ui/edit_field.hpp"
 #include "ui/label.hpp"
