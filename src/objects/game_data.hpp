@@ -197,6 +197,13 @@ class GameData {
     // view and (a human player) its turn time at the front.
     void QueueTurnSyncCommands(int player);
 
+    // --- attacks (battle/attack_requests.cpp) ---
+    // An attack by the unit on the target with plan 1 (take it over) or 2
+    // (destroy it). Mode 1: 0 allowed, 1 refused with a text in reason (may
+    // be null). Mode 2 issues command 15: 0, or 1 when not issued.
+    int RequestAttack(int mode, std::string* reason, int player, int plan, int32_t unit_id,
+                      int32_t target_id);
+
     // --- founding and placement (objects/colony_founding.cpp,
     // objects/building_placement.cpp) ---
     // Packed tiles are (y << 16) | x with 16-bit tile indices; kNoTile
