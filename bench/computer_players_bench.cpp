@@ -79,7 +79,8 @@ void BM_SevenComputerGame(benchmark::State& state) {
                 state.SkipWithError("a turn could not be played");
                 break;
             }
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total_ms += ms;
             if (turn == 1) first_ms = ms;
             if (turn >= 41 && turn <= 60) middle_ms += ms / 20;

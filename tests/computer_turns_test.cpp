@@ -33,8 +33,8 @@ class ComputerTurnsTest : public ::testing::Test {
     }
     fs::path NewGame(const std::string& name) {
         const fs::path dir = root_ / name;
-        const test::ProgramRun run = Sim({"new", "--preset", "0", "--seed", "23", "--computers",
-                                          "7", "--dir", dir.string()});
+        const test::ProgramRun run = Sim(
+            {"new", "--preset", "0", "--seed", "23", "--computers", "7", "--dir", dir.string()});
         EXPECT_EQ(run.status, 0) << run.output << run.errors;
         return dir;
     }

@@ -46,12 +46,17 @@ void ClearAIStateBuffers() {
 // --- the stream ---
 
 AIStream::AIStream(uint8_t* base, int32_t limit, int32_t stored)
-    : base_(base), limit_(limit), stored_(stored < 0 ? 0 : stored > limit ? limit : stored) {}
+    : base_(base),
+      limit_(limit),
+      stored_(stored < 0       ? 0
+              : stored > limit ? limit
+                               : stored) {}
 
 void AIStream::Put(const void* bytes, int n) {
     const int32_t start = count_;
     count_ += n;
-    if (count_ < limit_ && base_ != nullptr) std::memcpy(base_ + start, bytes, static_cast<size_t>(n));
+    if (count_ < limit_ && base_ != nullptr)
+        std::memcpy(base_ + start, bytes, static_cast<size_t>(n));
 }
 
 void AIStream::W16(int32_t v) {

@@ -12,7 +12,7 @@ class AiNode;
 class Goal;
 
 constexpr int32_t kAIStreamLimit = 7500;
-constexpr size_t kAIStateBufferSize = 4 + kAIStreamLimit;      // 7,504
+constexpr size_t kAIStateBufferSize = 4 + kAIStreamLimit;     // 7,504
 constexpr size_t kAIStateBlockSize = 7 * kAIStateBufferSize;  // 52,528
 
 struct AIStateBuffer {

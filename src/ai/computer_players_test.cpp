@@ -338,14 +338,14 @@ TEST_F(ComputerPlayersTest, ForceRecordWithTooManyMembersIsBroken) {
     std::vector<uint8_t> bytes(kAIStreamLimit, 0);
     AIStream out(bytes.data(), kAIStreamLimit, 0);
     out.W8(kKindBuildForce);
-    out.W32(1);             // role
-    out.W32(kGoalActive);   // state
-    out.W32(-1);            // priority
-    out.W32(-1);            // unit
+    out.W32(1);            // role
+    out.W32(kGoalActive);  // state
+    out.W32(-1);           // priority
+    out.W32(-1);           // unit
     out.W32(kOrderCommitted);
-    out.W32(-1);            // target
-    out.W32(0);             // position
-    out.W32(-1);            // home
+    out.W32(-1);  // target
+    out.W32(0);   // position
+    out.W32(-1);  // home
     for (int k = 0; k < 4; ++k)
         out.W16(10);
     out.W16(30);
@@ -380,9 +380,9 @@ TEST_F(ComputerPlayersTest, CurvesAndTheRunningAverage) {
 TEST_F(ComputerPlayersTest, NodesFollowTheirClassesAndRings) {
     auto* colony = new AiColonyNode(1, &OwnAiTree());
     auto* leader = new AiMilitaryNode(2, colony);
-    EXPECT_EQ(colony->Value(), 0);         // no centre building
-    EXPECT_EQ(colony->Strength(), 0);      // its thing is gone
-    EXPECT_EQ(leader->Strength(), 1);      // no thing: not known as a leader
+    EXPECT_EQ(colony->Value(), 0);     // no centre building
+    EXPECT_EQ(colony->Strength(), 0);  // its thing is gone
+    EXPECT_EQ(leader->Strength(), 1);  // no thing: not known as a leader
     EXPECT_EQ(SubtreeStrength(colony), 1);
     EXPECT_EQ(FindAiNodeById(&OwnAiTree(), 2), leader);
     EXPECT_EQ(FindAiNodeById(&OtherAiTree(), 2), nullptr);

@@ -127,14 +127,32 @@ int Goal::CleanUp() {
 // --- kinds and the factory ---
 
 const char* GoalKindName(int kind) {
-    static const char* const kNames[] = {
-        "XXX",         "REQUEST",           "UNIT_REQUEST",     "ASSIGN_UNITS",
-        "FIND_UNIT",   "MISSION",           "MOVE_UNIT",        "FIND_LAND",
-        "FIND_1ST_LAND", "FOUND_COLONY",    "FOUND_1ST_COLONY", "FOUND_2ND_COLONY",
-        "BUILDER",     "EXPLORER",          "GENERAL",          "CUSTOM",
-        "ATTACK_GOAL", "MOVE_ATTACK",       "COLONY_MANAGER",   "BUILD_FORCE",
-        "DEFEND_GOAL", "EXPLORE_NEW_LANDS", "COLONIZE_GOAL",    "MULTI_ATTACK_GOAL",
-        "CROSS_WATER_GOAL", "FIND_UNITS"};
+    static const char* const kNames[] = {"XXX",
+                                         "REQUEST",
+                                         "UNIT_REQUEST",
+                                         "ASSIGN_UNITS",
+                                         "FIND_UNIT",
+                                         "MISSION",
+                                         "MOVE_UNIT",
+                                         "FIND_LAND",
+                                         "FIND_1ST_LAND",
+                                         "FOUND_COLONY",
+                                         "FOUND_1ST_COLONY",
+                                         "FOUND_2ND_COLONY",
+                                         "BUILDER",
+                                         "EXPLORER",
+                                         "GENERAL",
+                                         "CUSTOM",
+                                         "ATTACK_GOAL",
+                                         "MOVE_ATTACK",
+                                         "COLONY_MANAGER",
+                                         "BUILD_FORCE",
+                                         "DEFEND_GOAL",
+                                         "EXPLORE_NEW_LANDS",
+                                         "COLONIZE_GOAL",
+                                         "MULTI_ATTACK_GOAL",
+                                         "CROSS_WATER_GOAL",
+                                         "FIND_UNITS"};
     if (kind < 0 || kind >= static_cast<int>(sizeof kNames / sizeof kNames[0])) return "XXX";
     return kNames[kind];
 }
@@ -346,7 +364,8 @@ bool AssignUnitsRequest::OfferUnit(AiNode* unit) {
     AiNode* mission_target = target;
     if (mission_target == nullptr) {
         if (order == kOrderMoveToDefend) {
-            mission_target = FindNearestAiNode(unit, &OwnAiTree(), &AiColonyNode::kClass, nullptr, 0);
+            mission_target =
+                FindNearestAiNode(unit, &OwnAiTree(), &AiColonyNode::kClass, nullptr, 0);
             if (mission_target == nullptr) return false;
         } else if (order == kOrderJoin || order == kOrderReturnHome) {
             mission_target = FindNearestAiNode(unit, &OwnAiTree(), nullptr, IsOwnLeader, 0);
@@ -373,8 +392,7 @@ bool FindUnitRequest::OfferUnit(AiNode* unit) {
     if (Parent() != nullptr && !Parent()->AcceptUnit(this, unit)) return false;
     Goal* found = NewMissionGoal(role, unit, kOrderCommitted, nullptr);
     mission = found;
-    if (unit->UnitClass() == kUnitClassLeader && IsColonyNode(unit->Parent()))
-        UnloadChildren(unit);
+    if (unit->UnitClass() == kUnitClassLeader && IsColonyNode(unit->Parent())) UnloadChildren(unit);
     Goal* parent = Parent();
     if (parent != nullptr) parent->AddChild(found);
     SetState(kGoalConsumed);

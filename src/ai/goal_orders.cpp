@@ -26,7 +26,7 @@ Unit* UnitOf(const AiNode* node) {
 
 AiUnitNode* AsUnitNode(AiNode* node) {
     return node != nullptr && node->IsA(&AiUnitNode::kClass) ? static_cast<AiUnitNode*>(node)
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 bool IsMoveInto(int32_t order) {
@@ -509,7 +509,8 @@ void CrossWaterGoal::OnChildEvent(Goal* child, int event) {
             Goal* ship = FindChildByRole(3);
             AiNode* ship_node = ship != nullptr ? MissionUnit(ship) : unit->Parent();
             if (ship != nullptr) ship->SetState(kGoalConsumed);
-            if (ship_node != nullptr) AddChild(NewMissionToPos(5, ship_node, kOrderMoveTo, disembark));
+            if (ship_node != nullptr)
+                AddChild(NewMissionToPos(5, ship_node, kOrderMoveTo, disembark));
         } else if (r == 5 || r == 6) {
             if (unit != nullptr) LeaveContainer(unit, FindCoastalLand(disembark));
             SetState(kGoalDone);

@@ -427,7 +427,8 @@ AiNode* FoundColonyAt(AiNode* founder, int32_t tile) {
         CountAnomaly();
         return nullptr;
     }
-    const int32_t colony_id = game->RequestFoundColony(2, nullptr, player, unit_id, name.c_str(), at);
+    const int32_t colony_id =
+        game->RequestFoundColony(2, nullptr, player, unit_id, name.c_str(), at);
     Thing* colony = LookupThing(colony_id);
     if (colony == nullptr || colony->kind != kKindColony) {
         CountAnomaly();
@@ -562,9 +563,8 @@ Goal* NewBuildForce(int32_t role, const int32_t wanted[4], AiNode* home, int32_t
     if (leader != nullptr) {
         goal->Start(leader);
     } else {
-        auto* find = new FindUnitRequest(1, kUnitClassLeader, home != nullptr ? kScopeColony
-                                                                               : kScopeWide,
-                                         home);
+        auto* find = new FindUnitRequest(1, kUnitClassLeader,
+                                         home != nullptr ? kScopeColony : kScopeWide, home);
         find->minimumValue = min_value;
         goal->AddChild(find);
     }
@@ -673,8 +673,8 @@ void BuildForceGoal::OnChildEvent(Goal* child, int event) {
     }
     if (unit->Parent() == &OwnAiTree()) {
         AiNode* back = home != nullptr ? home
-                                       : FindNearestAiNode(unit, &OwnAiTree(), &AiColonyNode::kClass,
-                                                           nullptr, 0);
+                                       : FindNearestAiNode(unit, &OwnAiTree(),
+                                                           &AiColonyNode::kClass, nullptr, 0);
         if (back == nullptr) {
             SetState(kGoalFailed);
             return;

@@ -44,7 +44,8 @@ bool Flat(const MapTile& tile) {
 // The colony nodes (villages excepted) of both trees, as packed tiles.
 std::vector<uint32_t> ColonyTiles() {
     std::vector<uint32_t> tiles;
-    for (AiNode* tree : {static_cast<AiNode*>(&OwnAiTree()), static_cast<AiNode*>(&OtherAiTree())}) {
+    for (AiNode* tree :
+         {static_cast<AiNode*>(&OwnAiTree()), static_cast<AiNode*>(&OtherAiTree())}) {
         for (AiNode* n = tree->FirstChild(); n != nullptr; n = n->NextSibling()) {
             Thing* thing = n->GetThing();
             if (!IsColonyNode(n) || thing == nullptr || thing->owner == kOwnerNatives) continue;
@@ -82,8 +83,8 @@ int ScoreArea(int x, int y, int r, int w, bool sea_only, const uint8_t* bitmap) 
             const int d = IntSqrt(dx * dx + dy * dy);
             if (d > r) continue;
             if ((tile.slope & kTileOccupied) != 0) return -1;
-            const bool water = cls == kTerrainSea || (!sea_only && (cls == kTerrainLake ||
-                                                                    cls == kTerrainFlowing));
+            const bool water = cls == kTerrainSea ||
+                               (!sea_only && (cls == kTerrainLake || cls == kTerrainFlowing));
             if (!access && water && d <= w && TestTileBitmap(tx, ty, bitmap)) access = true;
             if (cls == kTerrainMountains) ++mountains;
             const int st = SubType(tile);
@@ -130,8 +131,7 @@ int ScoreCurve(int a, SiteCurve curve) {
     for (int i = 0; i + 1 < n; ++i) {
         const CurvePoint p = points[i];
         const CurvePoint q = points[i + 1];
-        if (p.x <= a && a <= q.x)
-            return (a * (q.y - p.y) + q.x * p.y - p.x * q.y) / (q.x - p.x);
+        if (p.x <= a && a <= q.x) return (a * (q.y - p.y) + q.x * p.y - p.x * q.y) / (q.x - p.x);
     }
     return points[n - 1].y;
 }
