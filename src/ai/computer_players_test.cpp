@@ -452,3 +452,69 @@ TEST_F(SiteScoreTest, BlockAreaAndNeighbours) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+class MissionTest : public ThingPoolTest {
+  protected:
+    void TearDown() override {
+        DeleteTopGoals();
+        ClearSituationTrees();
+        ThingPoolTest::TearDown();
+    }
+    Unit* UnitAt(int x, int y, int moves, int32_t container = kNoThing) {
+        Unit* unit = Make<Unit>(kKindUnit, 0, x * kTileUnits, y * kTileUnits, container);
+        unit->unitClass = 3;
+        unit->movesLeft = moves;
+        return unit;
+    }
+};
+
+TEST_F(MissionTest, CheckProgressByOrder) {
+    Colony* colony = Make<Colony>(kKindColony, 0, 40 * kTileUnits, 40 * kTileUnits);
+    auto* colony_node = new AiColonyNode(colony->GetId(), &OwnAiTree());
+    struct Case {
+        const char* what;
+        int32_t order;
+        int x, y, moves;
+        bool inside;
+        int32_t position;  // 0: the target node's tile
+        int state;
+        int answer;
+    };
+    const Case cases[] = {
+        {"join, already inside", kOrderJoin, 40, 40, 10, true, 0, kGoalDone, 1},
+        {"join, on the tile but outside", kOrderJoin, 40, 40, 10, false, 0, kGoalFailed, 1},
+        {"join, on the way", kOrderJoin, 30, 30, 10, false, 0, kGoalInProgress, 1},
+        {"move to, x 0 takes the node's tile", kOrderMoveTo, 40, 40, 10, false, PackTile(0, 7),
+         kGoalDone, 1},
+        {"move to, on the way", kOrderMoveTo, 30, 30, 10, false, PackTile(50, 50), kGoalInProgress,
+         1},
+        {"move to, out of moves", kOrderMoveTo, 30, 30, 0, false, PackTile(50, 50), kGoalOutOfMoves,
+         0},
+        {"explore, out of moves", kOrderExploreDiscover, 30, 30, 0, false, 0, kGoalDone, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit* unit = UnitAt(c.x, c.y, c.moves, c.inside ? colony->GetId() : kNoThing);
+        auto* node =
+            new AiMilitaryNode(unit->GetId(), c.inside ? static_cast<AiNode*>(colony_node)
+                                                       : static_cast<AiNode*>(&OwnAiTree()));
+        const bool into = c.order == kOrderJoin;
+        auto* mission = new MissionGoal(
+            1, node, c.order, into || c.position == PackTile(0, 7) ? colony_node : nullptr,
+            c.position);
+        if (c.position != 0) mission->targetPos = c.position;
+        EXPECT_EQ(node->goal, mission);
+        mission->state = kGoalInProgress;
+        EXPECT_EQ(mission->CheckProgress(), c.answer);
+        EXPECT_EQ(mission->state, c.state);
+        delete mission;
+        EXPECT_TRUE(node->IsFree());
+        delete node;
+    }
+}
+
+}  // namespace
+}  // namespace vantor
