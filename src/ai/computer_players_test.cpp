@@ -15,6 +15,8 @@
 #include "base/guard.hpp"
 #include "objects/command_handlers.hpp"
 #include "objects/command_queue.hpp"
+#include "objects/current_player.hpp"
+#include "objects/landmarks.hpp"
 #include "objects/thing.hpp"
 #include "objects/thing_test_support.hpp"
 
@@ -514,6 +516,41 @@ TEST_F(MissionTest, CheckProgressByOrder) {
         EXPECT_TRUE(node->IsFree());
         delete node;
     }
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+int CountQueued(int kind) {
+    int n = 0;
+    const uint8_t* buffer = GetCommandBuffer();
+    if (buffer == nullptr || GetCommandBytesUsed() == 0) return 0;
+    for (const uint8_t* c = buffer; c != nullptr; c = NextCommand(c))
+        n += GetCommandKind(c) == kind ? 1 : 0;
+    return n;
+}
+
+class LandmarkNamingTest : public GameDataThingTest {};
+
+TEST_F(LandmarkNamingTest, ALandmarkOfNoKnownTypeIsNotNamed) {
+    SetCurrentPlayer(1);
+    LandmarkTable* table = GetLandmarkTable();
+    ASSERT_NE(table, nullptr);
+    for (uint8_t type : {uint8_t{0}, uint8_t{5}, uint8_t{200}}) {
+        Landmark& record = table->records[table->count];
+        record = Landmark{};
+        record.type = type;
+        record.tileCount = 1;
+        const uint32_t before = AnomalyCount;
+        AINameLandmark(table->count++);
+        EXPECT_GT(AnomalyCount, before);
+    }
+    AINameLandmark(-1);
+    AINameLandmark(100000);
+    EXPECT_EQ(CountQueued(kCommandNameLandmark), 0);
 }
 
 }  // namespace
