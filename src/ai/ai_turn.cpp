@@ -176,7 +176,9 @@ void StepPhase(int player) {
 }  // namespace
 
 int StepAI(int player) {
-    if (g_driver.phase == kAIPhaseIdle) return 0;
+    // Only the player whose driver runs steps it (a driver left running by
+    // an unfinished turn never acts for another player).
+    if (g_driver.phase == kAIPhaseIdle || player != g_state.player) return 0;
     if (g_step_hook != nullptr) g_step_hook(1);
     StepPhase(player);
     if (g_step_hook != nullptr) g_step_hook(0);
