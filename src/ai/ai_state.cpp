@@ -1,14 +1,10 @@
-// Placeholder until the computer players are built: they keep no state, so
-// their saved-game section is empty. The colony step runs the colony
-// manager.
+// The colony manager run for one colony outside the computer players' turn.
 #include "ai/computer_players.hpp"
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "rules/colony_manager.hpp"
 
 namespace vantor {
-
-void ResetAI() {}
 
 // A colony under automatic management, run through the manager with no
 // situation nodes and no requests until it has nothing more to do (at most
@@ -17,13 +13,6 @@ void RunAutocolony(int32_t colony_id) {
     Colony* colony = AsColony(LookupThing(colony_id));
     if (colony == nullptr) return;
     RunColonyManager(colony, nullptr, nullptr, nullptr, nullptr);
-}
-
-int WriteAIState(ByteWriter&) {
-    return 0;
-}
-int ReadAIState(ByteReader&) {
-    return 0;
 }
 
 }  // namespace vantor

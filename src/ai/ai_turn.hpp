@@ -15,4 +15,9 @@ void EndAI(int player);
 // The driver's phase: 0 idle (the turn's planning is done).
 int GetAIPhase(int player);
 
+// Told 1 before and 0 after each step that does work (tools measure the
+// computer players' share of a turn with it); null: none.
+using AIStepHook = void (*)(int begin);
+void SetAIStepHook(AIStepHook hook);
+
 }  // namespace vantor

@@ -11,21 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "objects/building_placement.hpp"  // PackTile, PackedTileX, PackedTileY
+
 namespace vantor {
 
 // The visited bitmap: one bit per tile, bit (x % 8) of byte (x / 8) * 256 + y.
 constexpr size_t kTileBitmapBytes = 8192;
-
-constexpr int32_t PackTile(int x, int y) {
-    return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) |
-                                (static_cast<uint32_t>(x) & 0xFFFF));
-}
-constexpr int PackedTileX(int32_t tile) {
-    return static_cast<int>(static_cast<uint32_t>(tile) & 0xFFFF);
-}
-constexpr int PackedTileY(int32_t tile) {
-    return static_cast<int>(static_cast<uint32_t>(tile) >> 16);
-}
 
 // test(x, y): whether the tile belongs to the region and is not filled yet;
 // mark(x, y): records it as filled.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_driver.hpp"
 #include "ai/ai_turn.hpp"
 #include "base/buffered_file.hpp"
 #include "base/bytes.hpp"
@@ -593,12 +594,13 @@ TEST_F(TurnMachineTest, UnitOrdersWaitForTheScreenAndStepTheDriver) {
     StepUnitOrders(0);
     EXPECT_EQ(screen.shown, 1);
     // A computer-run local player: the next frame need not wait, and its
-    // driver takes a step.
+    // driver takes a step (its first planning pass).
     ASSERT_EQ(LoadGameAsPlayer(1), 0);
     StartAITurn(1);
     StepUnitOrders(0);
     EXPECT_EQ(screen.skipped, 1);
-    EXPECT_EQ(GetAIPhase(1), 0);
+    EXPECT_EQ(AIPassCount(), 1);
+    EndAI(1);
     SetUnitOrderScreen(nullptr);
 }
 

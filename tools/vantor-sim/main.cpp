@@ -1,6 +1,7 @@
 // vantor-sim: builds, plays, re-saves and lists games without a window.
 //
-//   vantor-sim new --preset P --seed S --dir D
+//   vantor-sim new --preset P --seed S --dir D [--computers N]
+//       --computers N gives the game N slots (1..7), all computer-run;
 //       builds a new game from preset P (0..5) with map seed S through the
 //       turn machine, as the game start does: the build, the end of turn 0
 //       and the saved game and turn file of turn 1, written into D (a
@@ -12,7 +13,8 @@
 //       milliseconds taken, the peak resident memory); --keep keeps each
 //       turn's two files in D/turn-NNNN/; --slice K lets a computer player
 //       run at most K unit-order passes a step (default: all); stops early
-//       when the game is over;
+//       when the game is over; each line also gives the milliseconds the
+//       computer players' turns took;
 //   vantor-sim resave --dir D
 //       loads the game in D (turn file, then saved game) and writes both
 //       back as a pair (a failed write leaves the old pair);
@@ -45,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_turn.hpp"
 #include "base/buffered_file.hpp"
 #include "base/bytes.hpp"
 #include "base/crc.hpp"
@@ -114,7 +117,7 @@ int Fail(const std::string& message) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: vantor-sim new --preset P --seed S --dir D\n"
+                 "usage: vantor-sim new --preset P --seed S --dir D [--computers N]\n"
                  "       vantor-sim turns N --dir D [--keep] [--slice K]\n"
                  "       vantor-sim resave --dir D\n"
                  "       vantor-sim dump --dir D\n");
@@ -173,7 +176,8 @@ struct Arguments {
     long long preset = -1;
     long long seed = -1;
     long long turns = -1;
-    long long slice = 0;  // 0: every pass at once
+    long long slice = 0;      // 0: every pass at once
+    long long computers = 0;  // new: 1..7 computer-run slots (0: the preset's)
     bool keep = false;
     std::string dir;
 };
@@ -200,6 +204,8 @@ bool ParseArguments(int argc, char** argv, Arguments* out) {
             if (!ParseInt(value, 0, 0xFFFFFFFFll, &out->seed)) return false;
         } else if (option == "--slice" && out->command == "turns") {
             if (!ParseInt(value, 1, 1000000, &out->slice)) return false;
+        } else if (option == "--computers" && out->command == "new") {
+            if (!ParseInt(value, 1, kPlayerSlots, &out->computers)) return false;
         } else if (option == "--dir") {
             out->dir = value;
         } else {
@@ -228,12 +234,33 @@ bool ProcessCurrentGameOrFail() {
     return false;
 }
 
+// n slots, every one run by the computer.
+void FillComputerSlots(GameSetupRecord* record, int n) {
+    record->playerCount = 0;
+    record->settings.computer_players = n;
+    for (int i = 0; i < n; ++i) {
+        PlayerSlot& slot = record->slots[i];
+        slot = PlayerSlot{};
+        const char* name = GetString(StringKey("SWC0") + static_cast<uint32_t>(i % 6));
+        std::snprintf(slot.name, sizeof slot.name, i < 6 ? "%s" : "%s II", name ? name : "");
+        slot.slotIndex = static_cast<uint8_t>(i);
+        slot.turnState = kTurnStateOrdersIn;
+        slot.nationality = static_cast<uint8_t>(i % 6);
+        slot.controller = kControllerComputer;
+        MakeDefaultLeader(&slot, i % 6);
+        slot.mapZoom = -1;
+    }
+    record->playerCount = static_cast<uint8_t>(n);
+}
+
 int BuildNewGame(const Arguments& args) {
     GameData* game = GetGameData();
     const GameSetupRecord* preset = GetGamePreset(static_cast<int>(args.preset));
     if (game == nullptr || preset == nullptr) return Fail("no game object");
     GameSetupRecord record = *preset;
-    if (args.preset == 0) {
+    if (args.computers > 0) {
+        FillComputerSlots(&record, static_cast<int>(args.computers));
+    } else if (args.preset == 0) {
         record.playerCount = 1;
         AddComputerPlayers(&record);
     }
@@ -292,6 +319,26 @@ bool LoadGame(int32_t* id) {
     return true;
 }
 
+// The time the computer players' driver steps take, summed until taken.
+std::chrono::steady_clock::time_point g_step_start;
+long long g_computer_micros = 0;
+
+void TimeComputerStep(int begin) {
+    const auto now = std::chrono::steady_clock::now();
+    if (begin != 0) {
+        g_step_start = now;
+    } else {
+        g_computer_micros +=
+            std::chrono::duration_cast<std::chrono::microseconds>(now - g_step_start).count();
+    }
+}
+
+long long TakeComputerTurnMicros() {
+    const long long taken = g_computer_micros;
+    g_computer_micros = 0;
+    return taken;
+}
+
 // At most K unit-order passes a computer player's step.
 class SliceAllowance final : public PassAllowance {
   public:
@@ -337,6 +384,8 @@ int Turns(const Arguments& args) {
     RebuildCurrentRecord();
     SliceAllowance slice(static_cast<int>(args.slice));
     if (args.slice > 0) SetPassAllowance(&slice);
+    SetAIStepHook(TimeComputerStep);
+    TakeComputerTurnMicros();
     int status = 0;
     for (long long played = 0; played < args.turns; ++played) {
         if (GetCurrentGame()->gameOver == 1) {
@@ -365,9 +414,10 @@ int Turns(const Arguments& args) {
                 bytes.insert(bytes.end(), piece, piece + got);
             std::fclose(file);
         }
-        std::printf("turn %d saved %zu bytes crc %08X %lld ms peak %ld KiB\n", turn, bytes.size(),
-                    Crc32(0, bytes.data(), bytes.size()), static_cast<long long>(ms),
-                    PeakResidentKiB());
+        const long long computer_ms = static_cast<long long>(TakeComputerTurnMicros() / 1000);
+        std::printf("turn %d saved %zu bytes crc %08X %lld ms computers %lld ms peak %ld KiB\n",
+                    turn, bytes.size(), Crc32(0, bytes.data(), bytes.size()),
+                    static_cast<long long>(ms), computer_ms, PeakResidentKiB());
         std::fflush(stdout);
         if (args.keep && !KeepTurnFiles(id, turn)) {
             status = 1;
@@ -375,6 +425,7 @@ int Turns(const Arguments& args) {
         }
     }
     SetPassAllowance(nullptr);
+    SetAIStepHook(nullptr);
     return status;
 }
 
