@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ai/blocked_explorer.hpp"
+#include "ai/ai_driver.hpp"
 #include "ai/computer_players.hpp"
 #include "base/format.hpp"
 #include "base/guard.hpp"
