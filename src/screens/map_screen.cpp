@@ -685,6 +685,32 @@ void UpdateZoomButtons() {
 
 // --- next unit and cycling ---
 
+namespace {
+
+// The first listed thing after after_id that matches, wrapping round to the
+// start of the list; null when none matches.
+template <class Matches>
+Thing* FindNextListed(int32_t after_id, Matches matches) {
+    Thing* found = nullptr;
+    bool skipping = after_id != kNoThing;
+    ForEachListedThing([&](Thing* thing) {
+        if (found != nullptr) return;
+        if (skipping) {
+            if (thing->GetId() == after_id) skipping = false;
+            return;
+        }
+        if (matches(thing)) found = thing;
+    });
+    if (found == nullptr) {
+        ForEachListedThing([&](Thing* thing) {
+            if (found == nullptr && matches(thing)) found = thing;
+        });
+    }
+    return found;
+}
+
+}  // namespace
+
 int32_t FindNextUnit(int32_t after_id, bool need_moves, int unit_class) {
     const int local = GetCurrentPlayer();
     auto matches = [&](Thing* thing) {
@@ -694,21 +720,7 @@ int32_t FindNextUnit(int32_t after_id, bool need_moves, int unit_class) {
         if (need_moves && unit->movesLeft <= 0) return false;
         return unit_class == -1 || unit->unitClass == unit_class;
     };
-    Thing* found = nullptr;
-    bool skipping = after_id != kNoThing;
-    ForEachListedThing([&](Thing* thing) {
-        if (found != nullptr) return;
-        if (skipping) {
-            if (thing->GetId() == after_id) skipping = false;
-            return;
-        }
-        if (matches(thing)) found = thing;
-    });
-    if (found == nullptr) {
-        ForEachListedThing([&](Thing* thing) {
-            if (found == nullptr && matches(thing)) found = thing;
-        });
-    }
+    Thing* found = FindNextListed(after_id, matches);
     g_screen.next_unit_id = found != nullptr ? found->GetId() : kNoThing;
     return g_screen.next_unit_id;
 }
@@ -718,21 +730,7 @@ int32_t FindNextColony(int32_t after_id) {
     auto matches = [&](Thing* thing) {
         return thing->kind == kKindColony && thing->owner == local;
     };
-    Thing* found = nullptr;
-    bool skipping = after_id != kNoThing;
-    ForEachListedThing([&](Thing* thing) {
-        if (found != nullptr) return;
-        if (skipping) {
-            if (thing->GetId() == after_id) skipping = false;
-            return;
-        }
-        if (matches(thing)) found = thing;
-    });
-    if (found == nullptr) {
-        ForEachListedThing([&](Thing* thing) {
-            if (found == nullptr && matches(thing)) found = thing;
-        });
-    }
+    Thing* found = FindNextListed(after_id, matches);
     return found != nullptr ? found->GetId() : kNoThing;
 }
 
