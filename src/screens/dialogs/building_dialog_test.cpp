@@ -4,12 +4,16 @@
 
 #include "base/guard.hpp"
 #include "objects/colony_commands.hpp"
+#include "objects/command_queue.hpp"
 #include "objects/type_tables.hpp"
 #include "objects/unit_commands.hpp"
+#include "rules/players.hpp"
 #include "screens/dialogs/colony_panel.hpp"
 #include "screens/dialogs/dialog_common.hpp"
 #include "screens/dialogs/dialogs_test_support.hpp"
+#include "ui/button.hpp"
 #include "ui/label.hpp"
+#include "ui/window_manager.hpp"
 
 namespace vantor {
 namespace {
@@ -125,6 +129,55 @@ TEST_F(BuildingDialogTest, TheManagementButtonFirstSwitchesOffThenToggles) {
     EXPECT_TRUE(colony->colonyFlags & kColonyManagementChosen);
     EXPECT_FALSE(colony->colonyFlags & kColonyAutoManaged);
     EXPECT_EQ(CountCommands(kCommandAutoManage), 1);
+}
+
+TEST_F(BuildingDialogTest, ANativeNationsLaborDialogShowsItsFederationSetting) {
+    struct Case {
+        const char* name;
+        int32_t setting;
+        bool ability;
+        const char* caption;
+        bool enabled;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"off", 0, false, "CTR1", true, false},
+        {"on, federated", 1, true, "CTR2", false, true},
+        {"on, not yet federated", 1, false, "CTR1", true, true},
+        {"settled", 2, false, "CTR3", false, false},
+    };
+    SetPlayerNationType(kLocal, kNativeNationType);
+    Building* centre = MakeColony(kLocal, 20, 20, 1, "Riverbend");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetPlayerState(kLocal)->federation = c.setting;
+        GetPlayerState(kLocal)->abilityKeys[0] = c.ability ? 12 : 0;
+        OpenBuildingDialog(centre->GetId());
+        Window* labor = OpenColonyLaborDialog(nullptr);
+        ASSERT_NE(labor, nullptr);
+        auto* caption = dynamic_cast<Label*>(labor->FindById(58177));
+        auto* box = dynamic_cast<CheckBox*>(labor->FindById(58178));
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(caption->Text(), TextOf(c.caption));
+        EXPECT_EQ(box->EnabledFlag(), c.enabled);
+        EXPECT_EQ(box->IsChecked(), c.checked);
+        const int before = CountCommands(kCommandFederation);
+        box->Press();
+        EXPECT_EQ(CountCommands(kCommandFederation), before + (c.setting == 2 ? 0 : 1));
+        // The command takes effect at once; the box shows the setting it left.
+        const int32_t after = c.setting == 2 ? 2 : 1 - c.setting;
+        EXPECT_EQ(GetPlayerState(kLocal)->federation, after);
+        EXPECT_EQ(box->IsChecked(), after == 1);
+        CloseAllWindows();
+        Frame();
+    }
+    // A European nation's labor dialog has no federation line.
+    SetPlayerNationType(kLocal, 0);
+    OpenBuildingDialog(centre->GetId());
+    Window* labor = OpenColonyLaborDialog(nullptr);
+    ASSERT_NE(labor, nullptr);
+    EXPECT_EQ(labor->FindById(58178), nullptr);
 }
 
 }  // namespace

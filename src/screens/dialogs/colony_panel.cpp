@@ -21,9 +21,11 @@
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
+#include "objects/type_tables.hpp"
 #include "rules/advisor_flags.hpp"
 #include "rules/first_colony.hpp"
 #include "rules/game_header.hpp"
+#include "rules/players.hpp"
 #include "screens/dialogs/building_dialog.hpp"
 #include "screens/dialogs/dialog_common.hpp"
 #include "screens/dialogs/founding_dialog.hpp"
@@ -34,6 +36,7 @@
 #include "ui/button.hpp"
 #include "ui/label.hpp"
 #include "ui/window.hpp"
+#include "ui/window_manager.hpp"
 
 namespace vantor {
 namespace {
@@ -443,6 +446,59 @@ int LeaderCheckPressed(Button*, int32_t) {
     return 0;
 }
 
+// --- the federation line of a native player's labor dialog ---
+
+namespace {
+
+constexpr int32_t kFederationCaptionId = 58177;
+constexpr int32_t kFederationBoxId = 58178;
+constexpr int kFederationHelpId = 343;
+constexpr int kFederationAbility = 12;
+
+// Asks for the other setting (nothing once it is fixed); the box shows the
+// setting the command leaves, not the click.
+int FederationTogglePressed(Button*, int32_t) {
+    const int player = LocalPlayer();
+    const PlayerState* state = GetPlayerState(player);
+    GameData* data = GetGameData();
+    if (state == nullptr || data == nullptr) return 0;
+    if (state->federation == 0 || state->federation == 1)
+        data->SendFederationCommand(2, nullptr, player, state->federation == 0 ? 1 : 0);
+    UpdateFederationControls(player);
+    return 1;
+}
+
+// Step 10 of the labor dialog, for a native nation only.
+int AddFederationLine(Window* w, int y) {
+    const int player = LocalPlayer();
+    if (GetPlayerNationType(player) != kNativeNationType) return y;
+    Label* caption = KeyLabel(w, "CTR1", 147, 30, y, 215);
+    if (caption != nullptr) caption->SetId(kFederationCaptionId);
+    CheckBox* box = NewCheckBox(w, kColourText, 10, y, 12, 12, FederationTogglePressed, 0);
+    if (box != nullptr) {
+        box->SetId(kFederationBoxId);
+        box->SetHelpId(kFederationHelpId);
+    }
+    UpdateFederationControls(player);
+    return y + 16;
+}
+
+}  // namespace
+
+void UpdateFederationControls(int player) {
+    Window* w = FindWindow(kLaborDialogId);
+    const PlayerState* state = GetPlayerState(player);
+    if (w == nullptr || state == nullptr) return;
+    auto* caption = dynamic_cast<Label*>(w->FindById(kFederationCaptionId));
+    auto* box = dynamic_cast<CheckBox*>(w->FindById(kFederationBoxId));
+    if (caption == nullptr || box == nullptr) return;
+    const int setting = state->federation;
+    const bool federated = setting == 1 && FindPlayerAbility(player, kFederationAbility) >= 0;
+    caption->SetText(TextOf(federated ? "CTR2" : setting == 2 ? "CTR3" : "CTR1"));
+    box->Enable(setting == 0 || (setting == 1 && !federated));
+    if (box->IsChecked() != (setting == 1)) box->Toggle();
+}
+
 Window* OpenColonyLaborDialog(Element* opener) {
     Colony* colony = PanelColony();
     if (colony == nullptr) {
@@ -490,7 +546,8 @@ Window* OpenColonyLaborDialog(Element* opener) {
     IntLabel(w, "CD03", colony->GetLabor() / 100 + 1, 3, 10, y, 245);
     y += 16;
     Label* text = NewLabel(w, why, 11, kColourText, 10, y, 245);
-    if (text != nullptr) y += RectHeight(text->TextExtent());
+    if (text != nullptr) y += RectHeight(text->TextExtent()) + 4;
+    y = AddFederationLine(w, y);
     Rect r = w->GetRect();
     r.y1 = static_cast<int16_t>(r.y0 + y + 8);
     w->SetRect(r);

@@ -21,6 +21,8 @@ constexpr int32_t kPanelNetLabelFirstId = 12045;    // five
 constexpr int32_t kBuildChoiceId = 12050;
 constexpr int32_t kBuildChoiceButtonFirstId = 12051;  // types 1..11: + type - 1
 constexpr int32_t kLaborDialogId = 58176;
+// The federation line of the open labor dialog, from the player's setting.
+void UpdateFederationControls(int player);
 constexpr int32_t kProductionDialogId = 58179;
 
 // Lays the panel out in the container from y in width pixels; the y below
