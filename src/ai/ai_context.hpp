@@ -25,7 +25,5 @@ bool IsFederatedNativeAIPlayer();
 int BuildingDistanceFor(int player, int level);
 // The number of soldiers a leader of the level can lead.
 int32_t EstimateLeaderForce(int level);
-// The leader skill the spending rule projects for the pair with points.
-int32_t ProjectLeaderSkill(int skill1, int skill0, int points);
 
 }  // namespace vantor

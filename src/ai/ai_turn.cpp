@@ -23,6 +23,7 @@
 #include "objects/thing.hpp"
 #include "objects/thing_kinds.hpp"
 #include "rules/colony_manager.hpp"
+#include "rules/colony_manager_model.hpp"
 #include "rules/name_generators.hpp"
 #include "rules/players.hpp"
 
@@ -85,27 +86,7 @@ bool AIHasAbility(int key) {
 }
 
 bool IsFederatedNativeAIPlayer() {
-    return IsNativeAIPlayer() && AIHasAbility(12);
-}
-
-int32_t ProjectLeaderSkill(int skill1, int skill0, int points) {
-    int32_t s[4] = {skill0, skill1, 0, 0};
-    static const int kCost[4] = {5, 2, 3, 2};
-    static const int kWeight[4] = {5, 2, 30, 30};
-    for (int guard = 0; guard < 100000; ++guard) {
-        int pick = 0;
-        int32_t lowest = 10000;
-        for (int k = 0; k < 4; ++k) {
-            if (kWeight[k] * s[k] < lowest) {
-                lowest = kWeight[k] * s[k];
-                pick = k;
-            }
-        }
-        if (points < kCost[pick]) break;
-        points -= kCost[pick];
-        ++s[pick];
-    }
-    return s[1];
+    return IsFederatedNativeNation(g_state.player);
 }
 
 int BuildingDistanceFor(int player, int level) {
@@ -117,7 +98,7 @@ int32_t EstimateLeaderForce(int level) {
     const PlayerState* state = GetPlayerState(g_state.player);
     const int leader_level = state != nullptr ? state->classLevels[6] : 0;
     const int points = 2 * leader_level + level * (native ? 16 : 8);
-    return native ? ProjectLeaderSkill(8, 4, points) : ProjectLeaderSkill(5, 3, points);
+    return native ? EstimateLeaderSkill(8, 4, points) : EstimateLeaderSkill(5, 3, points);
 }
 
 // --- the driver ---
