@@ -233,7 +233,7 @@ void CentreViewOn(int32_t map_x, int32_t map_y) {
     int px = 0;
     int py = 0;
     ProjectMapPoint(map_x, map_y, GetTerrainHeightAt(map_x, map_y), &px, &py);
-    // ProjectMapPoint adds the offset; the Part's zero-offset point is
+    // ProjectMapPoint adds the offset; the point at offset zero is
     // px - offset.
     ScrollViewBy(kViewCentreX - px, kViewCentreY - py);
 }
