@@ -66,8 +66,8 @@ bool CanTradeWithPlayer(int a, int b);
 // The first colony of the partner in thing-list order is its capital; the
 // first colony of a player is in first_colony.hpp.
 
-// For tests until the diplomatic relations are built: the relation levels
-// the rules read (null restores the diplomacy's).
+// For tests: the relation levels the rules read in place of the
+// diplomacy's (null restores the diplomacy's).
 void SetTradeRelationLevelsForTest(int (*relation)(int, int), int (*mother)(int));
 
 // --- drafts ---
