@@ -9,6 +9,7 @@
 #include "objects/thing_kinds.hpp"
 #include "objects/thing_pool.hpp"
 #include "objects/tile_map.hpp"
+#include "rules/colony_manager_model.hpp"
 #include "rules/diplomacy.hpp"
 #include "rules/players.hpp"
 
@@ -313,6 +314,12 @@ void AddIfMissing(Thing* thing, int32_t id, int player, int keep) {
 
 void FirstScan(int player, int keep) {
     ForEachListedThing([&](Thing* thing) {
+        // A leader's unspent skill points are spent before its strength is read.
+        if (thing->owner == player) {
+            Unit* unit = AsUnit(thing);
+            if (unit != nullptr && unit->unitClass == kUnitClassLeader)
+                AutoSpendLeaderPoints(AsLeader(unit));
+        }
         if (thing->containerId != -1) return;
         if (NativeVillage* village = AsVillage(thing)) {
             if (IsFriendlyVillage(village, player)) return;
