@@ -1,11 +1,13 @@
-// Exploration, colony founding, forces, the master plan and the standing
-// requests.
+// Exploration, colony founding, the master plan and the standing requests.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ai/ai_context.hpp"
 #include "ai/ai_driver.hpp"
 #include "ai/goal_kinds.hpp"
+#include "ai/goal_plan_internal.hpp"
 #include "ai/map_flood.hpp"
 #include "ai/site_score.hpp"
 #include "ai/situation.hpp"
@@ -19,6 +21,7 @@
 #include "rules/diplomacy.hpp"
 #include "rules/first_colony.hpp"
 #include "rules/name_generators.hpp"
+#include "rules/players.hpp"
 
 namespace vantor {
 
@@ -29,8 +32,7 @@ constexpr int32_t kSweepUp = 3;    // (-4, -4)
 constexpr int kSiteEntries = 20;
 
 AiNode* MissionUnit(Goal* goal) {
-    auto* order_goal = dynamic_cast<OrderGoal*>(goal);
-    return order_goal != nullptr ? order_goal->unit : nullptr;
+    return OrderGoalUnit(goal);
 }
 
 bool IsWaterTile(int x, int y) {
@@ -40,11 +42,11 @@ bool IsWaterTile(int x, int y) {
 }
 
 bool IsFreeLeader(AiNode* node, intptr_t) {
-    return IsUnitNodeOfClass(node, kUnitClassLeader) && static_cast<AiUnitNode*>(node)->IsFree();
+    return IsFreeLeaderNode(node, 0);
 }
 
 bool IsLeader(AiNode* node, intptr_t) {
-    return IsUnitNodeOfClass(node, kUnitClassLeader);
+    return IsLeaderNode(node, 0);
 }
 
 AiNode* FirstChildOfClass(AiNode* node, int unit_class) {
@@ -53,12 +55,6 @@ AiNode* FirstChildOfClass(AiNode* node, int unit_class) {
     }
     return nullptr;
 }
-
-// Goals whose fields are a flags word or a colony node.
-class FlagGoal : public Goal {
-  public:
-    int32_t flags = 0;
-};
 
 }  // namespace
 
@@ -460,11 +456,7 @@ AiNode* FoundColonyAt(AiNode* founder, int32_t tile) {
 
 namespace {
 
-// --- FOUND_2ND_COLONY and forces ---
-
-class BuildForceGoal;
-Goal* NewBuildForce(int32_t role, const int32_t counts[4], AiNode* home, int32_t min_value,
-                    AiNode* leader);
+// --- FOUND_2ND_COLONY ---
 
 class FoundSecondColonyGoal : public Goal {
   public:
@@ -515,254 +507,6 @@ void FoundSecondColonyGoal::OnChildEvent(Goal* child, int event) {
         AddChild(NewMissionGoal(5, leader, kOrderJoin, colony));
     }
 }
-
-class BuildForceGoal : public MissionGoal {
-  public:
-    BuildForceGoal() = default;
-    int Kind() const override { return kKindBuildForce; }
-    ~BuildForceGoal() override { ReleaseMembers(); }
-    void Save(AIStream& s) override;
-    void Load(AIStream& s) override;
-    bool AcceptUnit(RequestGoal* request, AiNode* u) override;
-    void OnChildEvent(Goal* child, int event) override;
-    int Execute(int pass) override { return MissionGoal::Execute(pass); }
-
-    void Start(AiNode* leader);
-    void ReleaseMembers() {
-        for (AiNode* m : members) {
-            if (m != nullptr && m->IsA(&AiUnitNode::kClass)) {
-                auto* u = static_cast<AiUnitNode*>(m);
-                if (u->goal == this) u->goal = nullptr;
-            }
-        }
-        members.clear();
-    }
-    int32_t Wanted() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
-
-    AiNode* home = nullptr;
-    int32_t counts[4] = {};  // classes 3, 5, 4, 2
-    std::vector<AiNode*> members;
-};
-
-constexpr int kForceClasses[4] = {3, 5, 4, 2};
-
-Goal* NewBuildForce(int32_t role, const int32_t wanted[4], AiNode* home, int32_t min_value,
-                    AiNode* leader) {
-    auto* goal = new BuildForceGoal();
-    goal->role = role;
-    goal->order = kOrderCommitted;
-    goal->home = home;
-    goal->state = kGoalActive;
-    std::copy(wanted, wanted + 4, goal->counts);
-    if (IsNativeAIPlayer() && goal->counts[2] != 0) {
-        goal->counts[0] += goal->counts[2] / 2;
-        goal->counts[1] += goal->counts[2] - goal->counts[2] / 2;
-        goal->counts[2] = 0;
-    }
-    CapForceCounts(goal->counts);
-    if (leader != nullptr) {
-        goal->Start(leader);
-    } else {
-        auto* find = new FindUnitRequest(1, kUnitClassLeader,
-                                         home != nullptr ? kScopeColony : kScopeWide, home);
-        find->minimumValue = min_value;
-        goal->AddChild(find);
-    }
-    return goal;
-}
-
-void BuildForceGoal::Start(AiNode* leader) {
-    UnloadChildren(leader);
-    unit = leader;
-    Bind();
-    for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i < counts[k]; ++i)
-            AddChild(new FindUnitRequest(2, kForceClasses[k],
-                                         home != nullptr ? kScopeColony : kScopeWide, home));
-    }
-}
-
-void BuildForceGoal::Save(AIStream& s) {
-    OrderGoal::Save(s);
-    s.WRef(home);
-    for (int32_t c : counts)
-        s.W16(c);
-    const int m = static_cast<int>(std::min<size_t>(members.size(), kMostForceMembers));
-    s.W16(m);
-    for (int i = 0; i < m; ++i)
-        s.WRef(members[static_cast<size_t>(i)]);
-}
-
-void BuildForceGoal::Load(AIStream& s) {
-    MissionGoal::Load(s);
-    const NodeRef h = s.RRef(RefScope::kOwn);
-    home = h.node;
-    if (h.broken) state = kGoalBroken;
-    for (int32_t& c : counts)
-        c = std::max(0, s.R16());
-    int32_t total = 0;
-    for (int32_t c : counts)
-        total += c;
-    if (total > kMostForceMembers) {
-        CountAnomaly();
-        CapForceCounts(counts);
-    }
-    const int32_t m = s.R16();
-    if (m < 0) state = kGoalBroken;
-    for (int32_t i = 0; i < m && !s.Overflowed(); ++i) {
-        const NodeRef ref = s.RRef(RefScope::kOwn);
-        if (static_cast<int>(members.size()) >= kMostForceMembers) {
-            state = kGoalBroken;
-            continue;
-        }
-        AiNode* member = ref.node;
-        auto* u = member != nullptr && member->IsA(&AiUnitNode::kClass)
-                      ? static_cast<AiUnitNode*>(member)
-                      : nullptr;
-        if (ref.broken || u == nullptr || u->Parent() != unit ||
-            (u->goal != nullptr && u->goal != this)) {
-            state = kGoalBroken;
-            continue;
-        }
-        u->goal = this;
-        members.push_back(member);
-    }
-    if (m > kMostForceMembers) {
-        CountAnomaly();
-        state = kGoalBroken;
-    }
-}
-
-bool BuildForceGoal::AcceptUnit(RequestGoal*, AiNode* u) {
-    if (!IsUnitNodeOfClass(u, kUnitClassLeader)) return true;
-    Thing* thing = u->GetThing();
-    return thing != nullptr && thing->GetMaxCarried() >= Wanted();
-}
-
-void BuildForceGoal::OnChildEvent(Goal* child, int event) {
-    AiNode* u = MissionUnit(child);
-    if (event == kGoalDone) {
-        if (child->role == 1) {
-            if (u == nullptr) {
-                SetState(kGoalFailed);
-                return;
-            }
-            Start(u);
-        } else if (child->role == 2) {
-            if (u == nullptr || unit == nullptr || !TakeAboard(unit, u)) {
-                SetState(kGoalFailed);
-                return;
-            }
-            if (static_cast<int>(members.size()) < kMostForceMembers) members.push_back(u);
-            // The finding mission ends at the clean-up; the member stays bound.
-            if (auto* un = static_cast<AiUnitNode*>(u)) un->goal = this;
-            child->state = kGoalConsumed;
-            if (static_cast<int32_t>(members.size()) >= Wanted()) {
-                home = nullptr;
-                SetState(kGoalDone);
-            }
-        } else if (child->role == 4) {
-            SetState(kGoalFailed);
-        }
-        return;
-    }
-    if (event != kGoalFailed) return;
-    if (child->role == 3 || unit == nullptr || unit->GetThing() == nullptr) {
-        SetState(kGoalFailed);
-        return;
-    }
-    if (unit->Parent() == &OwnAiTree()) {
-        AiNode* back = home != nullptr ? home
-                                       : FindNearestAiNode(unit, &OwnAiTree(),
-                                                           &AiColonyNode::kClass, nullptr, 0);
-        if (back == nullptr) {
-            SetState(kGoalFailed);
-            return;
-        }
-        AddChild(NewMissionGoal(4, unit, kOrderJoin, back));
-        return;
-    }
-    SetState(kGoalFailed);
-}
-
-// --- forces that fight: kept across turns; until the battles are built an
-// attack is a plain move, so these goals end once their force is home ---
-
-class ForceGoal : public Goal {
-  public:
-    void Save(AIStream& s) override {
-        Goal::Save(s);
-        s.WRef(home);
-        s.WRef(target);
-    }
-    void Load(AIStream& s) override {
-        Goal::Load(s);
-        const NodeRef h = s.RRef(RefScope::kOwn);
-        home = h.node;
-        if (h.broken) state = kGoalBroken;
-        target = s.RRef(RefScope::kForeign).node;
-    }
-    int Execute(int pass) override {
-        const int answer = ExecuteChildren(pass);
-        if (Children().empty() && (state == kGoalActive || state == kGoalInProgress)) {
-            SetState(kGoalFailed);
-            return 1;
-        }
-        return answer;
-    }
-    AiNode* home = nullptr;
-    AiNode* target = nullptr;
-};
-
-class AttackGoal : public ForceGoal {
-  public:
-    int Kind() const override { return kKindAttack; }
-    void Save(AIStream& s) override {
-        ForceGoal::Save(s);
-        s.W32(acquire);
-    }
-    void Load(AIStream& s) override {
-        ForceGoal::Load(s);
-        acquire = s.R32();
-    }
-    int32_t acquire = 0;
-};
-
-class MultiAttackGoal : public AttackGoal {
-  public:
-    int Kind() const override { return kKindMultiAttack; }
-    void Save(AIStream& s) override {
-        AttackGoal::Save(s);
-        s.W32(totalStrength);
-    }
-    void Load(AIStream& s) override {
-        AttackGoal::Load(s);
-        totalStrength = s.R32();
-    }
-    int32_t totalStrength = 0;
-};
-
-class DefendGoal : public ForceGoal {
-  public:
-    int Kind() const override { return kKindDefend; }
-};
-
-class MoveAttackGoal : public MoveUnitGoal {
-  public:
-    int Kind() const override { return kKindMoveAttack; }
-    void Save(AIStream& s) override {
-        OrderGoal::Save(s);
-        s.W16(attackTurn);
-        s.W16(acquire);
-    }
-    void Load(AIStream& s) override {
-        OrderGoal::Load(s);
-        attackTurn = s.R16();
-        acquire = s.R16();
-    }
-    int32_t attackTurn = 0;
-    int32_t acquire = 0;
-};
 
 // --- EXPLORE_NEW_LANDS ---
 
@@ -862,105 +606,6 @@ int ExploreNewLandsGoal::Execute(int pass) {
 
 }  // namespace
 
-// --- force helpers ---
-
-void CapForceCounts(int32_t counts[4]) {
-    for (int k = 0; k < 4; ++k)
-        counts[k] = std::max(0, counts[k]);
-    // Cut from class 2 (index 3), then 4 (2), 5 (1), 3 (0).
-    static const int kCutOrder[4] = {3, 2, 1, 0};
-    int32_t total = counts[0] + counts[1] + counts[2] + counts[3];
-    for (int k : kCutOrder) {
-        if (total <= kMostForceMembers) break;
-        const int32_t cut = std::min(counts[k], total - kMostForceMembers);
-        counts[k] -= cut;
-        total -= cut;
-    }
-}
-
-bool FindForceAt(AiNode* colony, int32_t strength, int32_t* count) {
-    *count = 0;
-    for (AiNode* c = colony->FirstChild(); c != nullptr; c = c->NextSibling()) {
-        if (!IsFreeLeader(c, 0)) continue;
-        Thing* thing = c->GetThing();
-        if (thing != nullptr && thing->GetMaxCarried() >= strength) return true;
-    }
-    for (int i = 1; i <= colony->Value(); ++i) {
-        if (EstimateLeaderForce(i) >= strength) {
-            *count = i;
-            break;
-        }
-    }
-    return false;
-}
-
-AiNode* FindBestLeader(AiNode* colony, bool free_only) {
-    AiNode* best = nullptr;
-    int32_t most = -1;
-    for (AiNode* c = colony->FirstChild(); c != nullptr; c = c->NextSibling()) {
-        if (!IsLeader(c, 0) || (free_only && !IsFreeLeader(c, 0))) continue;
-        Thing* thing = c->GetThing();
-        if (thing == nullptr) continue;
-        if (thing->GetMaxCarried() >= most) {
-            most = thing->GetMaxCarried();
-            best = c;
-        }
-    }
-    return best;
-}
-
-AiNode* ChooseAttackTarget(AiNode* from, int32_t range, int32_t village_range) {
-    struct Candidate {
-        AiNode* node;
-        int32_t weight;
-    };
-    std::vector<Candidate> candidates;
-    const int32_t own = SubtreeStrength(from);
-    const bool independent = IsIndependent(AICurrentPlayer());
-    for (AiNode* n = OtherAiTree().FirstChild(); n != nullptr && candidates.size() < 50;
-         n = n->NextSibling()) {
-        Thing* thing = n->GetThing();
-        if (thing == nullptr || thing->kind != kKindColony) continue;
-        const int32_t d = AiNodeTileDistance(from, n);
-        if (d > range || (thing->owner == kOwnerNatives && d > village_range)) continue;
-        if (!independent && RelationLevelToward(n) > 3) continue;
-        const int64_t w = static_cast<int64_t>(own) * 250 /
-                          (static_cast<int64_t>(d + 1) * (SubtreeStrength(n) + 1));
-        if (w <= 0) continue;
-        candidates.push_back({n, static_cast<int32_t>(std::min<int64_t>(w, 32000))});
-    }
-    // Reachability from one place: one fill serves every candidate.
-    ReachabilityFromTile reach(static_cast<int32_t>(from->TilePos()));
-    for (;;) {
-        int64_t total = 0;
-        for (const Candidate& c : candidates)
-            total += c.weight;
-        if (total == 0) return nullptr;
-        total = std::min<int64_t>(total, 64000);
-        int64_t p = RandomRange(GetGameRandom(), static_cast<uint32_t>(total));
-        size_t winner = 0;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (candidates[i].weight == 0) continue;
-            p -= candidates[i].weight;
-            if (p < 0) {
-                winner = i;
-                break;
-            }
-        }
-        if (candidates[winner].weight == 0) {
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                if (candidates[i].weight != 0) {
-                    winner = i;
-                    break;
-                }
-            }
-        }
-        AiNode* node = candidates[winner].node;
-        if (reach.Reaches(static_cast<int32_t>(node->TilePos()))) return node;
-        candidates[winner].weight = 0;
-    }
-}
-
 // --- the master plan and the standing goals ---
 
 namespace {
@@ -1026,6 +671,14 @@ struct SiteEntry {
     int32_t status = 0;
 };
 
+// What the force steps of the plan share in one pass.
+struct ForcePlan {
+    int32_t need = 0;          // the colony level forces are planned for
+    int32_t force = 0;         // soldiers a leader of that level leads
+    int32_t best = 0;          // the best colony level, up to need
+    int32_t villageRange = 0;  // villages farther than this are not attacked
+};
+
 class CustomGoal : public Goal {
   public:
     int Kind() const override { return kKindCustom; }
@@ -1069,9 +722,17 @@ class CustomGoal : public Goal {
         }
         return -1;
     }
-    void PlanColonies();
-    void PlanForces();
+    // The steps of the plan; each answers 1 when it created a goal.
+    int PlanColonies();
+    int PlanLeaders();
+    int PlanForces();
+    int PlanHomeForces(int32_t need);
+    int PlanThreats();
+    int PlanAttacks(const ForcePlan& plan);
+    int PlanShipAttacks();
+    static bool Acquires(AiNode* colony, AiNode* target);
     bool ForceBusyFor(AiNode* colony) const;
+    bool ForceReadyFor(AiNode* colony) const;
 
     int32_t targetPos = 0;
     SiteEntry sites[kSiteEntries];
@@ -1174,13 +835,53 @@ int32_t CustomGoal::TargetPosition(int32_t position) {
     return best >= 34 ? site : kInvalidPos;
 }
 
+bool IsExploringOrder(int32_t order) {
+    return order >= kOrderExploreDiscover && order <= kOrderExploreAround;
+}
+
+bool IsVillageNode(const AiNode* node) {
+    Thing* thing = node->GetThing();
+    return thing != nullptr && thing->kind == kKindColony && thing->owner == kOwnerNatives;
+}
+
+bool IsHostile(const AiNode* node) {
+    const int level = RelationLevelToward(node);
+    return level >= 0 && level <= 3;
+}
+
+// A hostile soldier or leader that a colony of strength argument is at
+// least four fifths as strong as.
+bool IsThreatTo(AiNode* node, intptr_t colony_strength) {
+    return IsHostile(node) && colony_strength * 5 >= int64_t{SubtreeStrength(node)} * 4;
+}
+
+bool IsHostileShip(AiNode* node, intptr_t) {
+    return IsUnitNodeOfClass(node, kUnitClassShip) && IsHostile(node);
+}
+
+bool TargetIs(Goal* goal, intptr_t node) {
+    auto* force = dynamic_cast<ForceGoal*>(goal);
+    return force != nullptr && reinterpret_cast<intptr_t>(force->target) == node;
+}
+
+bool UnitIs(Goal* goal, intptr_t node) {
+    auto* move = dynamic_cast<OrderGoal*>(goal);
+    return move != nullptr && reinterpret_cast<intptr_t>(move->unit) == node;
+}
+
+bool IsAttacked(AiNode* target) {
+    return FindGoalOfKind(kKindAttack, TargetIs, reinterpret_cast<intptr_t>(target)) != nullptr;
+}
+
+bool IsLiveChild(const Goal* goal) {
+    return goal->state != kGoalConsumed && goal->state != kGoalFailed && goal->state != kGoalDone;
+}
+
 bool CustomGoal::ForceBusyFor(AiNode* colony) const {
     for (Goal* c : Children()) {
-        if (c->state == kGoalConsumed) continue;
+        if (!IsLiveChild(c)) continue;
         if (auto* force = dynamic_cast<BuildForceGoal*>(c)) {
-            if (c->role == 13 && (force->home == colony ||
-                                  (force->unit != nullptr && force->unit->Parent() == colony)))
-                return true;
+            if (c->role == 13 && force->home == colony) return true;
         }
         if (auto* attack = dynamic_cast<ForceGoal*>(c)) {
             if ((c->role == 8 || c->role == 10) && attack->home == colony) return true;
@@ -1189,7 +890,19 @@ bool CustomGoal::ForceBusyFor(AiNode* colony) const {
     return false;
 }
 
-void CustomGoal::PlanColonies() {
+bool CustomGoal::ForceReadyFor(AiNode* colony) const {
+    for (Goal* c : Children()) {
+        auto* force = dynamic_cast<BuildForceGoal*>(c);
+        if (force == nullptr || c->role != 13 || !IsLiveChild(c)) continue;
+        if (force->home == colony) return true;
+        if (force->home == nullptr && force->unit != nullptr && force->unit->Parent() == colony)
+            return true;
+    }
+    return false;
+}
+
+int CustomGoal::PlanColonies() {
+    int created = 0;
     int i = 0;
     int j = 0;
     for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr; n = n->NextSibling()) {
@@ -1205,8 +918,10 @@ void CustomGoal::PlanColonies() {
     for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr; n = n->NextSibling()) {
         if (!IsColonyNode(n)) continue;
         if (FindChildByRole(6) == nullptr && j < 24 && i < 5 && n->netScore > 40 &&
-            n->Value() >= least)
+            n->Value() >= least) {
             AddChild(new FoundSecondColonyGoal(6, n));
+            created = 1;
+        }
         if (n->Id() == first) {
             int explorers = 0;
             for (Goal* c : Children()) {
@@ -1224,21 +939,167 @@ void CustomGoal::PlanColonies() {
                     goal->targetPos = e;
                     goal->AddChild(NewMissionToPos(2, ship, kOrderMoveTo, e));
                     AddChild(goal);
+                    created = 1;
                 }
             }
         }
     }
+    return created;
 }
 
-void CustomGoal::PlanForces() {
-    const int32_t need = IsNativeAIPlayer() ? 2 : 4;
+// Leaders on the map that no goal holds, and leaders aboard exploring
+// ships, attack what is near or go home.
+int CustomGoal::PlanLeaders() {
+    std::vector<AiNode*> leaders;
+    for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr; n = n->NextSibling()) {
+        if (IsUnitNodeOfClass(n, kUnitClassShip) && IsExploringOrder(ControllingOrder(n))) {
+            // A leader another goal holds stays with that goal.
+            AiNode* first = n->FirstChild();
+            if (IsFreeLeader(first, 0)) leaders.push_back(first);
+        } else if (IsLeader(n, 0) && ControllingOrder(n) == 0) {
+            leaders.push_back(n);
+        }
+    }
+    for (AiNode* leader : leaders)
+        AddChild(new AttackGoal(8, leader));
+    return leaders.empty() ? 0 : 1;
+}
+
+// Every colony that has grown or holds soldiers keeps a force at home.
+int CustomGoal::PlanHomeForces(int32_t need) {
+    int created = 0;
     for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr; n = n->NextSibling()) {
         if (!IsColonyNode(n)) continue;
         if (n->Value() < need - 1 && SubtreeStrength(n) < 15) continue;
-        if (ForceBusyFor(n)) continue;
+        if (ForceReadyFor(n)) continue;
         const int32_t counts[4] = {3, 3, 2, 0};
         AddChild(NewBuildForce(13, counts, n, n->Value(), nullptr));
+        created = 1;
     }
+    return created;
+}
+
+// A hostile unit near a colony that is clearly stronger is attacked.
+int CustomGoal::PlanThreats() {
+    int created = 0;
+    for (AiNode* d = OwnAiTree().FirstChild(); d != nullptr; d = d->NextSibling()) {
+        if (!IsColonyNode(d) || ForceBusyFor(d)) continue;
+        const int32_t own = SubtreeStrength(d);
+        AiNode* e = FindNearestAiNode(d, &OtherAiTree(), &AiMilitaryNode::kClass, IsThreatTo, own);
+        if (e == nullptr) continue;
+        const int32_t s = SubtreeStrength(e);
+        if (AiNodeTileDistance(d, e) >= 20 || own - s <= 10 || IsAttacked(e)) continue;
+        for (Goal* c : Snapshot()) {
+            auto* force = dynamic_cast<ForceGoal*>(c);
+            if (c->role == 8 && force != nullptr && force->home == d && IsLiveChild(c)) {
+                c->SetState(kGoalFailed);
+                break;
+            }
+        }
+        int32_t level = 0;
+        if (FindForceAt(d, s, &level) || level > 0) {
+            AddChild(new AttackGoal(10, s, e, d, 0, level));
+            created = 1;
+        }
+    }
+    return created;
+}
+
+// Whether an attack from the colony on the target takes it over.
+bool CustomGoal::Acquires(AiNode* colony, AiNode* target) {
+    if (IsNativeAIPlayer()) return IsFederatedNativeAIPlayer() && IsVillageNode(target);
+    Thing* thing = target->GetThing();
+    if (thing == nullptr || thing->owner >= kPlayerSlots) return false;
+    if (GetPlayerNationType(thing->owner) == 5) return false;
+    const int32_t d = AiNodeTileDistance(colony, target);
+    return d >= 10 && d <= 59;
+}
+
+// A colony with a force at home attacks a target drawn by lot: with one
+// force when one is enough, else with several.
+int CustomGoal::PlanAttacks(const ForcePlan& plan) {
+    const bool native = IsNativeAIPlayer();
+    const bool federated = native && IsFederatedNativeAIPlayer();
+    const int32_t need2 = native ? 2 : 3;
+    int created = 0;
+    for (AiNode* d = OwnAiTree().FirstChild(); d != nullptr; d = d->NextSibling()) {
+        if (!IsColonyNode(d)) continue;
+        int32_t range =
+            plan.best == plan.need ? 10000 : d->Value() * 10 + (AIHasAbility(7) ? 25 : 0) + 30;
+        int32_t village_range = plan.villageRange;
+        if (federated) range = village_range = 10000;
+        if (ForceBusyFor(d) || !(d->Value() >= need2 || SubtreeStrength(d) > 15)) continue;
+        if (!ForceReadyFor(d)) continue;
+        AiNode* t = ChooseAttackTarget(d, range, village_range);
+        if (t == nullptr) continue;
+        const int32_t f = plan.force;
+        int32_t s =
+            SubtreeStrength(t) * 6 / 5 + static_cast<int32_t>(RandomRange(GetGameRandom(), 3));
+        const int32_t acquire = Acquires(d, t) ? 1 : 0;
+        if (f < s) {
+            if (d->Value() == plan.need) {
+                const auto drawn = static_cast<int32_t>(
+                    RandomRange(GetGameRandom(), static_cast<uint32_t>(s + f)));
+                s = std::max(f, std::min(s, drawn));
+                if (f < s) {
+                    AddChild(new MultiAttackGoal(8, s, t, d, acquire));
+                    created = 1;
+                    continue;
+                }
+            } else {
+                s = f;
+            }
+        }
+        int32_t level = 0;
+        if (FindForceAt(d, s, &level) || level > 0) {
+            AddChild(new AttackGoal(8, s, t, d, acquire, level));
+            created = 1;
+        }
+    }
+    return created;
+}
+
+// A ship with nothing else to do attacks a hostile ship near it.
+int CustomGoal::PlanShipAttacks() {
+    std::vector<std::pair<AiNode*, AiNode*>> attacks;
+    for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr; n = n->NextSibling()) {
+        if (!IsUnitNodeOfClass(n, kUnitClassShip) || n->Value() == 1) continue;
+        const int32_t order = ControllingOrder(n);
+        if (order != 0 && !IsExploringOrder(order)) continue;
+        // Exploring for another goal than the standing requests: left to it.
+        Goal* holder = ControllingGoal(n);
+        if (holder != nullptr && dynamic_cast<AssignUnitsRequest*>(holder->Parent()) == nullptr)
+            continue;
+        if (FindGoalOfKind(kKindMoveAttack, UnitIs, reinterpret_cast<intptr_t>(n)) != nullptr)
+            continue;
+        AiNode* e = FindNearestAiNode(n, &OtherAiTree(), nullptr, IsHostileShip, 0);
+        if (e == nullptr || IsAttacked(e) || AiNodeTileDistance(n, e) >= 22) continue;
+        attacks.emplace_back(n, e);
+    }
+    for (const auto& [ship, foe] : attacks) {
+        // The exploring mission lets the ship go, so one goal steers it.
+        if (Goal* holder = ControllingGoal(ship)) holder->SetState(kGoalFailed);
+        AddChild(new MoveAttackGoal(11, ship, foe, 0));
+    }
+    return attacks.empty() ? 0 : 1;
+}
+
+int CustomGoal::PlanForces() {
+    ForcePlan plan;
+    plan.need = IsNativeAIPlayer() ? 2 : 4;
+    plan.force = EstimateLeaderForce(plan.need);
+    for (AiNode* n = OwnAiTree().FirstChild(); n != nullptr && plan.best < plan.need;
+         n = n->NextSibling()) {
+        if (IsColonyNode(n)) plan.best = std::max(plan.best, n->Value());
+    }
+    plan.villageRange = AIHasAbility(8) ? 0 : 30;
+    int created = PlanHomeForces(plan.need);
+    // Key 3: this player attacks nobody.
+    if (AIHasAbility(3)) return created;
+    created |= PlanThreats();
+    created |= PlanAttacks(plan);
+    created |= PlanShipAttacks();
+    return created;
 }
 
 int CustomGoal::Execute(int pass) {
@@ -1255,8 +1116,11 @@ int CustomGoal::Execute(int pass) {
             return 1;
         }
     }
-    if (pass == 1) PlanColonies();
-    if (pass >= 1 && pass <= 4) PlanForces();
+    if (pass == 1) {
+        answer |= PlanColonies();
+        answer |= PlanLeaders();
+    }
+    if (pass >= 1 && pass <= 4) answer |= PlanForces();
     return answer;
 }
 
@@ -1306,22 +1170,12 @@ Goal* NewPlanGoalOfKind(int kind) {
             return new GeneralGoal();
         case kKindCustom:
             return new CustomGoal();
-        case kKindAttack:
-            return new AttackGoal();
-        case kKindMoveAttack:
-            return new MoveAttackGoal();
-        case kKindBuildForce:
-            return new BuildForceGoal();
-        case kKindDefend:
-            return new DefendGoal();
         case kKindExploreNewLands:
             return new ExploreNewLandsGoal();
-        case kKindMultiAttack:
-            return new MultiAttackGoal();
         case kKindCrossWater:
             return new CrossWaterGoal();
         default:
-            return nullptr;
+            return NewForceGoalOfKind(kind);
     }
 }
 
