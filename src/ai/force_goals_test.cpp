@@ -313,10 +313,10 @@ TEST_F(MasterPlanTest, AbilityKeyThreeAttacksNobody) {
     ArmedColony(100, 100);
     AiNode* foe = UnitAt(110, 100, kFoe, kUnitClassLeader);  // a threat
     AddSoldiers(foe, 2);
-    ColonyAt(80, 100, kFoe);                              // a target
+    ColonyAt(80, 100, kFoe);  // a target
     // A ship of level 0: no explorer's, but one that may attack.
     AsUnit(UnitAt(120, 130, kAI, kUnitClassShip)->GetThing())->level = 0;
-    UnitAt(125, 130, kFoe, kUnitClassShip);               // and a foe's near it
+    UnitAt(125, 130, kFoe, kUnitClassShip);  // and a foe's near it
     for (bool key3 : {false, true}) {
         SCOPED_TRACE(key3);
         if (key3) SetPlayerAbility(kAI, 0, 3, 0);
@@ -414,6 +414,57 @@ TEST_F(ForceGoalsTest, ForceWaitsForItsLeaderAndFailsWhenItIsGone) {
     force->Execute(1);
     EXPECT_EQ(force->state, kGoalFailed);
     delete force;
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+TEST_F(ForceGoalsTest, MultiAttackTakesTheBestLeadersThenSetsOutTogether) {
+    AiNode* home = ColonyAt(100, 100, kAI);
+    AiNode* target = ColonyAt(80, 100, kFoe);
+    const int32_t c = EstimateLeaderForce(home->Value());
+    ASSERT_GT(c, 1);
+    ASSERT_LT(c, 200);
+    auto capacity = [](AiNode* leader, int n) {
+        static_cast<Leader*>(leader->GetThing())->skills[2] = static_cast<uint8_t>(n);
+    };
+    AiNode* small = UnitAt(100, 100, kAI, kUnitClassLeader, home);
+    capacity(small, c - 1);  // too small: ends the looking
+    AiNode* first = UnitAt(100, 100, kAI, kUnitClassLeader, home);
+    capacity(first, c + 5);
+    AiNode* second = UnitAt(100, 100, kAI, kUnitClassLeader, home);
+    capacity(second, c + 5);
+    Listener parent;
+    auto* multi = new MultiAttackGoal(8, 3 * c, target, home, 0);
+    parent.AddChild(multi);
+    std::vector<Goal*> forces = multi->Snapshot();
+    ASSERT_EQ(forces.size(), 3u);
+    // Of two equal leaders the later one in the colony is taken first.
+    std::vector<AiNode*> leaders;
+    for (Goal* f : forces)
+        leaders.push_back(OrderGoalUnit(f));
+    EXPECT_EQ(leaders, (std::vector<AiNode*>{first, second, nullptr}));
+    EXPECT_TRUE(static_cast<AiUnitNode*>(small)->IsFree());
+
+    // Two forces gathered, the third still looking: nobody sets out.
+    forces[0]->SetState(kGoalDone);
+    forces[1]->SetState(kGoalDone);
+    EXPECT_EQ(forces[0]->state, kGoalWaiting);
+    EXPECT_EQ(multi->FindChildByRole(2), nullptr);
+    // The third fails: the two gathered set out without it.
+    forces[2]->SetState(kGoalFailed);
+    EXPECT_EQ(multi->state, kGoalActive);
+    multi->Execute(2);
+    int attacks = 0;
+    for (Goal* child : multi->Children())
+        attacks += child->Kind() == kKindMoveAttack ? 1 : 0;
+    EXPECT_EQ(attacks, 2);
+    EXPECT_EQ(forces[0]->state, kGoalConsumed);
+    EXPECT_EQ(multi->home, nullptr);
+    EXPECT_TRUE(parent.events.empty());
 }
 
 }  // namespace
