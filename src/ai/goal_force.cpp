@@ -285,9 +285,8 @@ void AttackGoal::Retarget(AiNode* u) {
         return;
     }
     AiNode* colony = FindNearestAiNode(u, &OwnAiTree(), &AiColonyNode::kClass, nullptr, 0);
-    AiNode* next = colony != nullptr && !AIHasAbility(3)
-                       ? ChooseAttackTarget(u, kRetargetRange, 0)
-                       : nullptr;
+    AiNode* next =
+        colony != nullptr && !AIHasAbility(3) ? ChooseAttackTarget(u, kRetargetRange, 0) : nullptr;
     if (colony == nullptr && next == nullptr) {
         SetState(kGoalFailed);
         return;
@@ -465,10 +464,9 @@ void DefendGoal::OnChildEvent(Goal* child, int event) {
     CountAnomaly();
     if (event == kGoalFailed) {
         AiNode* u = child->role == 2 ? OrderGoalUnit(child) : nullptr;
-        AiNode* colony =
-            u != nullptr && u->GetThing() != nullptr
-                ? FindNearestAiNode(u, &OwnAiTree(), &AiColonyNode::kClass, nullptr, 0)
-                : nullptr;
+        AiNode* colony = u != nullptr && u->GetThing() != nullptr
+                             ? FindNearestAiNode(u, &OwnAiTree(), &AiColonyNode::kClass, nullptr, 0)
+                             : nullptr;
         if (colony == nullptr) {
             SetState(kGoalFailed);
             return;
