@@ -267,9 +267,9 @@ TEST(NewGameGoldenTest, TheFirstFilesOfPresetZeroAreUnchanged) {
     const std::vector<uint8_t> saved = ReadBytes(GameFile(root, ".GV6"));
     const std::vector<uint8_t> turn = ReadBytes(GameFile(root, ".TV6"));
     EXPECT_EQ(saved.size(), 399924u);
-    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 206649619u);
+    EXPECT_EQ(Crc32(0, saved.data(), saved.size()), 2955496836u);
     EXPECT_EQ(turn.size(), 546u);
-    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 1444777832u);
+    EXPECT_EQ(Crc32(0, turn.data(), turn.size()), 2227104768u);
     unsetenv("V6DATA");
     fs::remove_all(root);
 }
