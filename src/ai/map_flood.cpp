@@ -115,6 +115,16 @@ bool LandReachTest(int x, int y) {
     return TerrainClass(tile->terrain) >= kTerrainFlowing;
 }
 
+// The land fill toward no target, recording every tile it tests.
+uint8_t* g_touched = nullptr;
+
+bool LandTouchTest(int x, int y) {
+    if (IsOnMap(x, y)) g_touched[BitmapByte(x, y)] |= static_cast<uint8_t>(1u << (x % 8));
+    const MapTile* tile = TileOf(x, y);
+    if (tile == nullptr || IsVisited(x, y)) return false;
+    return TerrainClass(tile->terrain) >= kTerrainFlowing;
+}
+
 bool KnownReachTest(int x, int y) {
     if (g_found) return false;
     if (TouchTarget(x, y)) return true;
@@ -219,6 +229,16 @@ bool IsUnreachableByLand(int32_t from_tile, int32_t to_tile) {
     ScanlineFill(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow, kWholeMapHigh,
                  LandReachTest, MarkVisited);
     return !g_found;
+}
+
+void MarkTouchedByLandFill(int32_t from_tile, uint8_t* touched) {
+    if (touched == nullptr) return;
+    std::fill(touched, touched + kTileBitmapBytes, uint8_t{0});
+    if (!BeginFill()) return;
+    g_touched = touched;
+    ScanlineFill(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow, kWholeMapHigh,
+                 LandTouchTest, MarkVisited);
+    g_touched = nullptr;
 }
 
 bool IsReachableThroughKnown(int32_t from_tile, int32_t to_tile, int player, int mode) {
