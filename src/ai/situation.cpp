@@ -1,5 +1,6 @@
 #include "ai/situation.hpp"
 
+#include <unordered_set>
 #include <vector>
 
 #include "ai/ai_context.hpp"
@@ -201,19 +202,21 @@ void RefreshRings() {
 
 AiNode* FindAiNodeById(AiNode* subtree, int32_t id) {
     if (subtree == nullptr) return nullptr;
-    // Depth first without recursion: the node before its children.
-    std::vector<AiNode*> stack{subtree};
-    while (!stack.empty()) {
-        AiNode* node = stack.back();
-        stack.pop_back();
+    // Depth first without recursion, the node before its children, along
+    // the links: down to the first child, else on to the next sibling of
+    // the nearest node on the way up that has one.
+    AiNode* node = subtree;
+    for (;;) {
         if (node->Id() == id) return node;
-        std::vector<AiNode*> children;
-        for (AiNode* c = node->FirstChild(); c != nullptr; c = c->NextSibling())
-            children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != subtree && node->NextSibling() == nullptr)
+            node = node->Parent();
+        if (node == subtree) return nullptr;
+        node = node->NextSibling();
     }
-    return nullptr;
 }
 
 AiNode* FindAiNodeByThing(AiNode* subtree, const Thing* thing) {
@@ -305,14 +308,60 @@ AiNode* TreeFor(Thing* thing, int player, int keep) {
     return nullptr;
 }
 
-void AddIfMissing(Thing* thing, int32_t id, int player, int keep) {
+// The ids of the nodes of both trees, kept up to date while the scans add
+// nodes, so that whether a thing has a node is one look-up instead of a
+// walk over the tree.
+class TreeIds {
+  public:
+    TreeIds() {
+        Collect(&OwnAiTree(), &own_);
+        Collect(&OtherAiTree(), &other_);
+    }
+    bool Has(AiNode* tree, int32_t id) const { return IdsOf(tree).count(id) != 0; }
+    // A node added to the tree (with any containers added for it, all on
+    // its way up); none when the adding failed, which may still have added
+    // containers: then the tree is read again.
+    void Added(AiNode* tree, AiNode* node) {
+        std::unordered_set<int32_t>& ids = IdsOf(tree);
+        if (node == nullptr) {
+            Collect(tree, &ids);
+            return;
+        }
+        for (AiNode* n = node; n != nullptr && n != tree; n = n->Parent())
+            ids.insert(n->Id());
+    }
+
+  private:
+    static void Collect(AiNode* tree, std::unordered_set<int32_t>* ids) {
+        ids->clear();
+        std::vector<AiNode*> open{tree};
+        while (!open.empty()) {
+            AiNode* node = open.back();
+            open.pop_back();
+            ids->insert(node->Id());
+            for (AiNode* c = node->FirstChild(); c != nullptr; c = c->NextSibling())
+                open.push_back(c);
+        }
+    }
+    std::unordered_set<int32_t>& IdsOf(AiNode* tree) {
+        return tree == &OwnAiTree() ? own_ : other_;
+    }
+    const std::unordered_set<int32_t>& IdsOf(AiNode* tree) const {
+        return tree == &OwnAiTree() ? own_ : other_;
+    }
+
+    std::unordered_set<int32_t> own_;
+    std::unordered_set<int32_t> other_;
+};
+
+void AddIfMissing(Thing* thing, int32_t id, int player, int keep, TreeIds* ids) {
     if (thing->kind != kKindColony && thing->kind != kKindUnit) return;
     AiNode* tree = TreeFor(thing, player, keep);
-    if (tree == nullptr || FindAiNodeById(tree, id) != nullptr) return;
-    AddThingNode(thing, id, tree);
+    if (tree == nullptr || ids->Has(tree, id)) return;
+    ids->Added(tree, AddThingNode(thing, id, tree));
 }
 
-void FirstScan(int player, int keep) {
+void FirstScan(int player, int keep, TreeIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         // A leader's unspent skill points are spent before its strength is read.
         if (thing->owner == player) {
@@ -324,11 +373,11 @@ void FirstScan(int player, int keep) {
         if (NativeVillage* village = AsVillage(thing)) {
             if (IsFriendlyVillage(village, player)) return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep);
+        AddIfMissing(thing, thing->GetId(), player, keep, ids);
     });
 }
 
-void SecondScan(int player, int keep) {
+void SecondScan(int player, int keep, TreeIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         if (thing->owner == player && thing->kind == kKindBuilding) {
             Building* building = AsBuilding(thing);
@@ -355,7 +404,7 @@ void SecondScan(int player, int keep) {
                 village->attitude[player] >= kFriendlyAttitude)
                 return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep);
+        AddIfMissing(thing, thing->GetId(), player, keep, ids);
     });
 }
 
@@ -363,8 +412,9 @@ void SecondScan(int player, int keep) {
 
 void BuildSituationTrees(int player, int keep) {
     if (keep == 0) ClearSituationTrees();
-    FirstScan(player, keep);
-    SecondScan(player, keep);
+    TreeIds ids;
+    FirstScan(player, keep, &ids);
+    SecondScan(player, keep, &ids);
 }
 
 void ClearSituationTrees() {
