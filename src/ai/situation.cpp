@@ -1,6 +1,6 @@
 #include "ai/situation.hpp"
 
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/ai_context.hpp"
@@ -308,60 +308,47 @@ AiNode* TreeFor(Thing* thing, int player, int keep) {
     return nullptr;
 }
 
-// The ids of the nodes of both trees, kept up to date while the scans add
-// nodes, so that whether a thing has a node is one look-up instead of a
-// walk over the tree.
-class TreeIds {
+// The ids of the listed things as Thing::GetId finds them: the id of the
+// first entry that holds the thing. A thing whose id is not cached yet
+// (every thing of a game just loaded) would search the list on its own;
+// the entries are gathered once, at the first such thing, instead.
+class ListedIds {
   public:
-    TreeIds() {
-        Collect(&OwnAiTree(), &own_);
-        Collect(&OtherAiTree(), &other_);
-    }
-    bool Has(AiNode* tree, int32_t id) const { return IdsOf(tree).count(id) != 0; }
-    // A node added to the tree (with any containers added for it, all on
-    // its way up); none when the adding failed, which may still have added
-    // containers: then the tree is read again.
-    void Added(AiNode* tree, AiNode* node) {
-        std::unordered_set<int32_t>& ids = IdsOf(tree);
-        if (node == nullptr) {
-            Collect(tree, &ids);
-            return;
-        }
-        for (AiNode* n = node; n != nullptr && n != tree; n = n->Parent())
-            ids.insert(n->Id());
+    int32_t Of(Thing* thing) {
+        if (thing->id == kNoThing) CacheFromList(thing);
+        return thing->GetId();
     }
 
   private:
-    static void Collect(AiNode* tree, std::unordered_set<int32_t>* ids) {
-        ids->clear();
-        std::vector<AiNode*> open{tree};
-        while (!open.empty()) {
-            AiNode* node = open.back();
-            open.pop_back();
-            ids->insert(node->Id());
-            for (AiNode* c = node->FirstChild(); c != nullptr; c = c->NextSibling())
-                open.push_back(c);
+    void CacheFromList(Thing* thing) {
+        const ThingListEntry* list = GetThingList();
+        if (list == nullptr) return;
+        if (!gathered_) {
+            for (int i = 0; i < GetThingCount(); ++i) {
+                if (list[i].id != kThingHole && list[i].thing != nullptr)
+                    first_.try_emplace(list[i].thing, i);
+            }
+            gathered_ = true;
         }
-    }
-    std::unordered_set<int32_t>& IdsOf(AiNode* tree) {
-        return tree == &OwnAiTree() ? own_ : other_;
-    }
-    const std::unordered_set<int32_t>& IdsOf(AiNode* tree) const {
-        return tree == &OwnAiTree() ? own_ : other_;
+        // Entries changed since are left to GetId's own search.
+        const auto it = first_.find(thing);
+        if (it == first_.end() || it->second >= GetThingCount()) return;
+        const ThingListEntry& entry = list[it->second];
+        if (entry.thing == thing && entry.id != kThingHole) thing->id = entry.id;
     }
 
-    std::unordered_set<int32_t> own_;
-    std::unordered_set<int32_t> other_;
+    bool gathered_ = false;
+    std::unordered_map<const Thing*, int> first_;
 };
 
-void AddIfMissing(Thing* thing, int32_t id, int player, int keep, TreeIds* ids) {
+void AddIfMissing(Thing* thing, int32_t id, int player, int keep) {
     if (thing->kind != kKindColony && thing->kind != kKindUnit) return;
     AiNode* tree = TreeFor(thing, player, keep);
-    if (tree == nullptr || ids->Has(tree, id)) return;
-    ids->Added(tree, AddThingNode(thing, id, tree));
+    if (tree == nullptr || FindAiNodeById(tree, id) != nullptr) return;
+    AddThingNode(thing, id, tree);
 }
 
-void FirstScan(int player, int keep, TreeIds* ids) {
+void FirstScan(int player, int keep, ListedIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         // A leader's unspent skill points are spent before its strength is read.
         if (thing->owner == player) {
@@ -373,11 +360,11 @@ void FirstScan(int player, int keep, TreeIds* ids) {
         if (NativeVillage* village = AsVillage(thing)) {
             if (IsFriendlyVillage(village, player)) return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep, ids);
+        AddIfMissing(thing, ids->Of(thing), player, keep);
     });
 }
 
-void SecondScan(int player, int keep, TreeIds* ids) {
+void SecondScan(int player, int keep, ListedIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         if (thing->owner == player && thing->kind == kKindBuilding) {
             Building* building = AsBuilding(thing);
@@ -404,7 +391,7 @@ void SecondScan(int player, int keep, TreeIds* ids) {
                 village->attitude[player] >= kFriendlyAttitude)
                 return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep, ids);
+        AddIfMissing(thing, ids->Of(thing), player, keep);
     });
 }
 
@@ -412,7 +399,7 @@ void SecondScan(int player, int keep, TreeIds* ids) {
 
 void BuildSituationTrees(int player, int keep) {
     if (keep == 0) ClearSituationTrees();
-    TreeIds ids;
+    ListedIds ids;
     FirstScan(player, keep, &ids);
     SecondScan(player, keep, &ids);
 }
