@@ -115,6 +115,16 @@ bool LandReachTest(int x, int y) {
     return TerrainClass(tile->terrain) >= kTerrainFlowing;
 }
 
+// The land fill toward no target, recording every tile it tests.
+uint8_t* g_touched = nullptr;
+
+bool LandTouchTest(int x, int y) {
+    if (IsOnMap(x, y)) g_touched[BitmapByte(x, y)] |= static_cast<uint8_t>(1u << (x % 8));
+    const MapTile* tile = TileOf(x, y);
+    if (tile == nullptr || IsVisited(x, y)) return false;
+    return TerrainClass(tile->terrain) >= kTerrainFlowing;
+}
+
 bool KnownReachTest(int x, int y) {
     if (g_found) return false;
     if (TouchTarget(x, y)) return true;
@@ -125,27 +135,10 @@ bool KnownReachTest(int x, int y) {
     return TerrainClass(tile->terrain) >= kTerrainFlowing;
 }
 
-constexpr int32_t kWholeMapLow = 0;
-constexpr int32_t kWholeMapHigh = PackTile(kMapSide - 1, kMapSide - 1);
-constexpr int kUnexploredBoxLow = 4;
-constexpr int kUnexploredBoxHigh = 251;
-
-bool KnownReachFill(int32_t from_tile, int32_t to_tile, int player, int mode) {
-    g_found = false;
-    if (!BeginFill()) return false;
-    g_target_x = to_tile < 0 ? -1 : PackedTileX(to_tile);
-    g_target_y = to_tile < 0 ? -1 : PackedTileY(to_tile);
-    g_player = player;
-    g_mode = mode;
-    ScanlineFill(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow, kWholeMapHigh,
-                 KnownReachTest, MarkVisited);
-    return g_found;
-}
-
-}  // namespace
-
-void ScanlineFill(int x, int y, int32_t low, int32_t high, FillTest test, FillMark mark) {
-    if (test == nullptr || mark == nullptr) return;
+// The fill for any test and mark: the module's own fills pass lambdas,
+// so that their tests are inlined into the runs.
+template <class Test, class Mark>
+void FillRuns(int x, int y, int32_t low, int32_t high, Test test, Mark mark) {
     const int x0 = PackedTileX(low);
     const int y0 = PackedTileY(low);
     const int x1 = PackedTileX(high);
@@ -191,14 +184,46 @@ void ScanlineFill(int x, int y, int32_t low, int32_t high, FillTest test, FillMa
     }
 }
 
+// A fill with the test and mark known at compile time.
+template <bool (*kTest)(int, int), void (*kMark)(int, int)>
+void Fill(int x, int y, int32_t low, int32_t high) {
+    FillRuns(
+        x, y, low, high, [](int tx, int ty) { return kTest(tx, ty); },
+        [](int tx, int ty) { kMark(tx, ty); });
+}
+
+constexpr int32_t kWholeMapLow = 0;
+constexpr int32_t kWholeMapHigh = PackTile(kMapSide - 1, kMapSide - 1);
+constexpr int kUnexploredBoxLow = 4;
+constexpr int kUnexploredBoxHigh = 251;
+
+bool KnownReachFill(int32_t from_tile, int32_t to_tile, int player, int mode) {
+    g_found = false;
+    if (!BeginFill()) return false;
+    g_target_x = to_tile < 0 ? -1 : PackedTileX(to_tile);
+    g_target_y = to_tile < 0 ? -1 : PackedTileY(to_tile);
+    g_player = player;
+    g_mode = mode;
+    Fill<KnownReachTest, MarkVisited>(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow,
+                                      kWholeMapHigh);
+    return g_found;
+}
+
+}  // namespace
+
+void ScanlineFill(int x, int y, int32_t low, int32_t high, FillTest test, FillMark mark) {
+    if (test == nullptr || mark == nullptr) return;
+    FillRuns(x, y, low, high, test, mark);
+}
+
 int32_t FindUnexploredReachable(int x, int y, bool over_water) {
     g_found = false;
     g_found_tile = 0;
     if (!BeginFill()) return 0;
     g_over_water = over_water;
     g_player = GetCurrentPlayer();
-    ScanlineFill(x, y, PackTile(kUnexploredBoxLow, kUnexploredBoxLow),
-                 PackTile(kUnexploredBoxHigh, kUnexploredBoxHigh), UnexploredTest, MarkVisited);
+    Fill<UnexploredTest, MarkVisited>(x, y, PackTile(kUnexploredBoxLow, kUnexploredBoxLow),
+                                      PackTile(kUnexploredBoxHigh, kUnexploredBoxHigh));
     return g_found ? g_found_tile : 0;
 }
 
@@ -207,7 +232,7 @@ int LandRegionSize(int x, int y, int limit, bool skip_unfriendly) {
     if (!BeginFill()) return 0;
     g_limit = std::max(limit, 0);
     g_skip_unfriendly = skip_unfriendly;
-    ScanlineFill(x, y, kWholeMapLow, kWholeMapHigh, LandCountTest, CountingMark);
+    Fill<LandCountTest, CountingMark>(x, y, kWholeMapLow, kWholeMapHigh);
     return g_count;
 }
 
@@ -216,9 +241,19 @@ bool IsUnreachableByLand(int32_t from_tile, int32_t to_tile) {
     if (!BeginFill()) return true;
     g_target_x = PackedTileX(to_tile);
     g_target_y = PackedTileY(to_tile);
-    ScanlineFill(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow, kWholeMapHigh,
-                 LandReachTest, MarkVisited);
+    Fill<LandReachTest, MarkVisited>(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow,
+                                     kWholeMapHigh);
     return !g_found;
+}
+
+void MarkTouchedByLandFill(int32_t from_tile, uint8_t* touched) {
+    if (touched == nullptr) return;
+    std::fill(touched, touched + kTileBitmapBytes, uint8_t{0});
+    if (!BeginFill()) return;
+    g_touched = touched;
+    Fill<LandTouchTest, MarkVisited>(PackedTileX(from_tile), PackedTileY(from_tile), kWholeMapLow,
+                                     kWholeMapHigh);
+    g_touched = nullptr;
 }
 
 bool IsReachableThroughKnown(int32_t from_tile, int32_t to_tile, int player, int mode) {

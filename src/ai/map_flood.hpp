@@ -42,6 +42,12 @@ int LandRegionSize(int x, int y, int limit, bool skip_unfriendly);
 // Whether the fill over tiles of class 3 or above from from_tile never
 // touches to_tile (the target counts as touched whatever its class).
 bool IsUnreachableByLand(int32_t from_tile, int32_t to_tile);
+// The same fill toward no target, marking in touched (kTileBitmapBytes,
+// the visited layout) every tile it tests: a target is reached exactly
+// when the fill toward it touches it, and until then that fill is this
+// one, so IsUnreachableByLand(from_tile, t) is !TestTileBitmap(t) for
+// every t. Without a map nothing is touched.
+void MarkTouchedByLandFill(int32_t from_tile, uint8_t* touched);
 
 // Reachability modes.
 constexpr int kReachOverLand = 0;   // explored tiles of class 3 or above

@@ -1,5 +1,6 @@
 #include "ai/situation.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 #include "ai/ai_context.hpp"
@@ -201,19 +202,21 @@ void RefreshRings() {
 
 AiNode* FindAiNodeById(AiNode* subtree, int32_t id) {
     if (subtree == nullptr) return nullptr;
-    // Depth first without recursion: the node before its children.
-    std::vector<AiNode*> stack{subtree};
-    while (!stack.empty()) {
-        AiNode* node = stack.back();
-        stack.pop_back();
+    // Depth first without recursion, the node before its children, along
+    // the links: down to the first child, else on to the next sibling of
+    // the nearest node on the way up that has one.
+    AiNode* node = subtree;
+    for (;;) {
         if (node->Id() == id) return node;
-        std::vector<AiNode*> children;
-        for (AiNode* c = node->FirstChild(); c != nullptr; c = c->NextSibling())
-            children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != subtree && node->NextSibling() == nullptr)
+            node = node->Parent();
+        if (node == subtree) return nullptr;
+        node = node->NextSibling();
     }
-    return nullptr;
 }
 
 AiNode* FindAiNodeByThing(AiNode* subtree, const Thing* thing) {
@@ -305,6 +308,39 @@ AiNode* TreeFor(Thing* thing, int player, int keep) {
     return nullptr;
 }
 
+// The ids of the listed things as Thing::GetId finds them: the id of the
+// first entry that holds the thing. A thing whose id is not cached yet
+// (every thing of a game just loaded) would search the list on its own;
+// the entries are gathered once, at the first such thing, instead.
+class ListedIds {
+  public:
+    int32_t Of(Thing* thing) {
+        if (thing->id == kNoThing) CacheFromList(thing);
+        return thing->GetId();
+    }
+
+  private:
+    void CacheFromList(Thing* thing) {
+        const ThingListEntry* list = GetThingList();
+        if (list == nullptr) return;
+        if (!gathered_) {
+            for (int i = 0; i < GetThingCount(); ++i) {
+                if (list[i].id != kThingHole && list[i].thing != nullptr)
+                    first_.try_emplace(list[i].thing, i);
+            }
+            gathered_ = true;
+        }
+        // Entries changed since are left to GetId's own search.
+        const auto it = first_.find(thing);
+        if (it == first_.end() || it->second >= GetThingCount()) return;
+        const ThingListEntry& entry = list[it->second];
+        if (entry.thing == thing && entry.id != kThingHole) thing->id = entry.id;
+    }
+
+    bool gathered_ = false;
+    std::unordered_map<const Thing*, int> first_;
+};
+
 void AddIfMissing(Thing* thing, int32_t id, int player, int keep) {
     if (thing->kind != kKindColony && thing->kind != kKindUnit) return;
     AiNode* tree = TreeFor(thing, player, keep);
@@ -312,7 +348,7 @@ void AddIfMissing(Thing* thing, int32_t id, int player, int keep) {
     AddThingNode(thing, id, tree);
 }
 
-void FirstScan(int player, int keep) {
+void FirstScan(int player, int keep, ListedIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         // A leader's unspent skill points are spent before its strength is read.
         if (thing->owner == player) {
@@ -324,11 +360,11 @@ void FirstScan(int player, int keep) {
         if (NativeVillage* village = AsVillage(thing)) {
             if (IsFriendlyVillage(village, player)) return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep);
+        AddIfMissing(thing, ids->Of(thing), player, keep);
     });
 }
 
-void SecondScan(int player, int keep) {
+void SecondScan(int player, int keep, ListedIds* ids) {
     ForEachListedThing([&](Thing* thing) {
         if (thing->owner == player && thing->kind == kKindBuilding) {
             Building* building = AsBuilding(thing);
@@ -355,7 +391,7 @@ void SecondScan(int player, int keep) {
                 village->attitude[player] >= kFriendlyAttitude)
                 return;
         }
-        AddIfMissing(thing, thing->GetId(), player, keep);
+        AddIfMissing(thing, ids->Of(thing), player, keep);
     });
 }
 
@@ -363,8 +399,9 @@ void SecondScan(int player, int keep) {
 
 void BuildSituationTrees(int player, int keep) {
     if (keep == 0) ClearSituationTrees();
-    FirstScan(player, keep);
-    SecondScan(player, keep);
+    ListedIds ids;
+    FirstScan(player, keep, &ids);
+    SecondScan(player, keep, &ids);
 }
 
 void ClearSituationTrees() {
