@@ -1,13 +1,14 @@
 // A game of seven computer players played for 100 turns: the milliseconds
-// of a whole-game turn at turn 1, at turns 41 to 60 (mean) and at turn 100,
-// the computer players' share of the time (their driver's steps), and the
-// peak resident memory.
+// of a whole-game turn at turn 1, at turns 41 to 60 (mean, in wall and in
+// CPU time) and at turn 100, the computer players' share of the time (their driver's steps), and
+// the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "ai/ai_turn.hpp"
 #include "bench_support.hpp"
@@ -25,6 +26,14 @@ constexpr int kMostSteps = 10000000;
 constexpr int kTurns = 100;
 
 using Clock = std::chrono::steady_clock;
+
+// The process's CPU time in milliseconds: the figure for "on one core",
+// which the disk's syncing of each turn's files and a busy machine leave out.
+double CpuMs() {
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 Clock::time_point g_step_start;
 double g_driver_ms = 0;
@@ -72,9 +81,10 @@ void BM_SevenComputerGame(benchmark::State& state) {
         }
         SetAIStepHook(TimeStep);
         g_driver_ms = 0;
-        double total_ms = 0, first_ms = 0, middle_ms = 0, last_ms = 0;
+        double total_ms = 0, first_ms = 0, middle_ms = 0, last_ms = 0, middle_cpu_ms = 0;
         for (int turn = 1; turn <= kTurns; ++turn) {
             const Clock::time_point start = Clock::now();
+            const double cpu_start = CpuMs();
             if (EndHumanTurnsAtOnce(nullptr) != 0 || ProcessCurrentGame(kMostSteps) != 0) {
                 state.SkipWithError("a turn could not be played");
                 break;
@@ -83,7 +93,10 @@ void BM_SevenComputerGame(benchmark::State& state) {
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total_ms += ms;
             if (turn == 1) first_ms = ms;
-            if (turn >= 41 && turn <= 60) middle_ms += ms / 20;
+            if (turn >= 41 && turn <= 60) {
+                middle_ms += ms / 20;
+                middle_cpu_ms += (CpuMs() - cpu_start) / 20;
+            }
             if (turn == kTurns) last_ms = ms;
         }
         SetAIStepHook(nullptr);
@@ -91,6 +104,7 @@ void BM_SevenComputerGame(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &usage);
         state.counters["turn1_ms"] = first_ms;
         state.counters["turn41_60_ms"] = middle_ms;
+        state.counters["turn41_60_cpu_ms"] = middle_cpu_ms;
         state.counters["turn100_ms"] = last_ms;
         state.counters["computer_share_pct"] = total_ms > 0 ? 100 * g_driver_ms / total_ms : 0;
         state.counters["peak_rss_kib"] = static_cast<double>(usage.ru_maxrss);
