@@ -5,6 +5,7 @@
 
 #include "ai/ai_context.hpp"
 #include "ai/ai_stream.hpp"
+#include "ai/ai_test_support.hpp"
 #include "ai/computer_players.hpp"
 #include "ai/goal.hpp"
 #include "ai/goal_kinds.hpp"
@@ -23,18 +24,8 @@
 namespace vantor {
 namespace {
 
-std::vector<uint8_t> WriteTree(Goal* goal) {
-    std::vector<uint8_t> bytes(kAIStreamLimit, 0);
-    AIStream out(bytes.data(), kAIStreamLimit, 0);
-    WriteGoalTree(out, goal);
-    bytes.resize(static_cast<size_t>(out.Count()));
-    return bytes;
-}
-
-Goal* ReadTree(std::vector<uint8_t>& bytes) {
-    AIStream in(bytes.data(), kAIStreamLimit, static_cast<int32_t>(bytes.size()));
-    return ReadGoalTree(in);
-}
+using test::ReadTree;
+using test::WriteTree;
 
 class ComputerPlayersTest : public ::testing::Test {
   protected:

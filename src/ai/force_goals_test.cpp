@@ -6,6 +6,7 @@
 
 #include "ai/ai_context.hpp"
 #include "ai/ai_stream.hpp"
+#include "ai/ai_test_support.hpp"
 #include "ai/goal.hpp"
 #include "ai/goal_kinds.hpp"
 #include "ai/goal_plan_internal.hpp"
@@ -27,18 +28,8 @@ namespace {
 constexpr int kAI = 0;
 constexpr int kFoe = 1;
 
-std::vector<uint8_t> WriteTree(Goal* goal) {
-    std::vector<uint8_t> bytes(kAIStreamLimit, 0);
-    AIStream out(bytes.data(), kAIStreamLimit, 0);
-    WriteGoalTree(out, goal);
-    bytes.resize(static_cast<size_t>(out.Count()));
-    return bytes;
-}
-
-Goal* ReadTree(std::vector<uint8_t>& bytes) {
-    AIStream in(bytes.data(), kAIStreamLimit, static_cast<int32_t>(bytes.size()));
-    return ReadGoalTree(in);
-}
+using test::ReadTree;
+using test::WriteTree;
 
 // The attack requests seen, by mode; accepted when accept is set.
 struct AttackLog {
