@@ -1,5 +1,6 @@
 // Unit orders, missions and travel by land and by ship.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "ai/ai_context.hpp"
@@ -19,6 +20,9 @@ namespace vantor {
 namespace {
 
 constexpr int kMostMovePasses = 20;
+// A ship sent to a land tile has come as near as it can once it lies on the
+// coast within this many tiles of it (the reach of the search for large land).
+constexpr int kShoreReach = 3;
 
 Unit* UnitOf(const AiNode* node) {
     return node != nullptr ? AsUnit(node->GetThing()) : nullptr;
@@ -208,6 +212,19 @@ int MissionGoal::Execute(int pass) {
 
 namespace {
 
+// A ship can never stand on a land destination: its route ends on the water
+// short of it, and without this test it would be ordered there again each
+// turn. Answers whether the ship lies on the coast near that land.
+bool ShipAtShoreOf(const Unit* unit, uint32_t at, int32_t destination) {
+    if (unit->unitClass != kUnitClassShip) return false;
+    const MapTile* goal = TileAt(PackedTileX(destination), PackedTileY(destination));
+    if (goal == nullptr || !IsLandTile(goal)) return false;
+    const int dx = std::abs(static_cast<int>(at & 0xFFFF) - PackedTileX(destination));
+    const int dy = std::abs(static_cast<int>(at >> 16) - PackedTileY(destination));
+    if (std::max(dx, dy) > kShoreReach) return false;
+    return FindCoastalLand(static_cast<int32_t>(at)) != kInvalidPos;
+}
+
 bool PathFailed(const Unit* unit) {
     return PathFinder::GetRequestStatus(const_cast<Unit*>(unit)->GetId()) == kPathFailed;
 }
@@ -254,6 +271,10 @@ int MissionGoal::CheckProgress() {
             destination = static_cast<int32_t>(target->TilePos());
         if (unit->TilePos() == static_cast<uint32_t>(destination)) {
             SetState(kGoalDone);
+            return 1;
+        }
+        if (ShipAtShoreOf(thing, unit->TilePos(), destination)) {
+            SetState(kGoalFailed);
             return 1;
         }
         if (moves) {
