@@ -77,7 +77,8 @@ TEST_F(LandingTest, AShipSentOntoLandEndsItsMoveOnTheCoast) {
         {"ship on the coast, land far inland", kCoastX, kUnitClassShip, kCoastX - 10, false},
         {"ship off the coast, land near", kCoastX + 2, kUnitClassShip, kCoastX - 1, false},
         {"ship on the coast, water destination", kCoastX, kUnitClassShip, kCoastX + 3, false},
-        {"colonist on the shore, land destination", kCoastX - 1, kUnitClassColonist, kCoastX - 3, false},
+        {"colonist on the shore, land destination", kCoastX - 1, kUnitClassColonist, kCoastX - 3,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
