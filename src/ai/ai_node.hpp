@@ -50,8 +50,8 @@ class AiNode {
     virtual int32_t Value();                      // 3: the object's level
     virtual int32_t Strength();                   // 4: contribution to strength sums
     virtual int32_t ZeroQuery() { return 0; }     // 5: 0 in every class
-    // 6: adds the strength of tree's military nodes into the rings; the rule
-    // comes with the computer players (the base does nothing until then).
+    // 6: adds the strength of tree's military nodes into the rings; the
+    // base does nothing, military and colony nodes add their rings.
     virtual void AddRings(AiNode* tree, bool own);
 
     // Whether the node's class is descriptor or derives from it.
@@ -97,7 +97,7 @@ class AiRoot : public AiNode {
 };
 
 // The two roots: the player's own things, and the other players' things it
-// has seen. Empty until the computer players fill them.
+// has seen. Filled by BuildSituationTrees for the player whose turn it is.
 AiRoot& OwnAiTree();
 AiRoot& OtherAiTree();
 
